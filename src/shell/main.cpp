@@ -1,0 +1,38 @@
+// errcalc: a measurement error calculator for the terminal.
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <new>
+
+#include "platform/machine.h"
+#include "platform/terminal_machine.h"
+#include "shell/console.h"
+#include "shell/data_path.h"
+#include "shell/startup.h"
+#include "windows/event_loop.h"
+
+int main() {
+  // The catalogue, help text and demonstration script: here, or where an
+  // installed copy keeps them.
+  ResolveDataDirectory(InstalledDataDirectory());
+
+  std::unique_ptr<platform::Machine> machine = platform::CreateTerminalMachine();
+  if (!machine) return 1;  // the factory has reported why
+  platform::InstallMachine(machine.get());
+
+  int status = 0;
+  try {
+    status = StartApplication();
+    if (status == 0) {
+      Run();
+      DoneEngine();
+    }
+  } catch (const std::bad_alloc&) {
+    AbandonEngine();
+    console::WriteLine("errcalc: out of memory");
+    status = 1;
+  }
+  platform::InstallMachine(nullptr);
+  machine.reset();
+  return status;
+}

@@ -1,0 +1,152 @@
+#include "shell/startup.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "app/caption_window.h"
+#include "app/error_window.h"
+#include "app/formula_window.h"
+#include "app/help_window.h"
+#include "app/intro_window.h"
+#include "app/main_menu.h"
+#include "app/menu_button.h"
+#include "app/result_window.h"
+#include "app/table_window.h"
+#include "app/window_ids.h"
+#include "formula/analysis.h"
+#include "formula/workspace.h"
+#include "platform/machine.h"
+#include "screen/drawing.h"
+#include "screen/mouse.h"
+#include "shell/console.h"
+#include "shell/data_path.h"
+#include "shell/engine.h"
+#include "shell/message_catalogue.h"
+#include "windows/view.h"
+#include "windows/window_manager.h"
+
+std::uint8_t savedCursorX = 0;
+std::uint8_t savedCursorY = 0;
+
+const std::array<std::string_view, 9> kBannerLines = {
+    "Engine done.",
+    "Thanks for using.",
+    "",
+    "Author contact info:",
+    "  errcalc, a measurement error calculator",
+    "  Report problems through the project's issue tracker",
+    "",
+    "Any comments on my program are welcome!",
+    "",
+};
+
+namespace {
+
+constexpr const char* kCatalogueName = "LANG.INI";
+constexpr std::int16_t kDesktopColour = 7;
+
+// The engine of the run, owned here; `engine` points at it.
+std::unique_ptr<Engine>& OwnedEngine() {
+  static std::unique_ptr<Engine> owned;
+  return owned;
+}
+
+// Set once SetupVideo has switched the display over.
+bool videoSwitched = false;
+
+}  // namespace
+
+void SetupVideo() {
+  engine->savedMode = console::CurrentMode();
+  savedCursorX = static_cast<std::uint8_t>(console::CursorColumn());
+  savedCursorY = static_cast<std::uint8_t>(console::CursorRow());
+  console::SetMode(platform::kTextMode80x25);
+  videoSwitched = true;
+  HideCursor();
+  DisableBlink();
+  LoadGlyphs();
+  mousePresent = MouseReset() < 0;
+  MouseShow();
+}
+
+void RestoreVideo() {
+  console::SetMode(engine->savedMode);
+  console::MoveCursor(savedCursorX, savedCursorY);
+  videoSwitched = false;
+}
+
+int ConstructEngine() {
+  console::WriteLine(kStartupLine);
+
+  const std::string cataloguePath = DataPath(kCatalogueName);
+  if (const int error = messages.Load(cataloguePath.c_str()); error != 0) {
+    console::WriteLine("errcalc: cannot read " + cataloguePath + ": " + std::strerror(error));
+    return error;
+  }
+
+  // The blank engine allocates both screen buffers.
+  OwnedEngine() = std::make_unique<Engine>();
+  engine = OwnedEngine().get();
+  *engine->savedScreen = platform::TheMachine().Video();
+
+  SetupVideo();
+
+  InstallWindow(kDesktopId, 0, std::make_unique<View>(0, 0, 79, 24, kDesktopColour));
+  InstallWindow(kMenuButtonId, kTopPosition, std::make_unique<MenuButton>());
+  InstallWindow(kMainMenuId, 1, std::make_unique<MainMenu>()).visible = false;
+  InstallWindow(kHelpWindowId, 2, std::make_unique<HelpWindow>());
+  engine->activeId = kDesktopId;
+  engine->redrawNeeded = true;
+  engine->inputCaptured = false;
+  engine->menuOpen = false;
+  engine->quitRequested = false;
+  engine->macroRunning = false;
+  return 0;
+}
+
+void DoneEngine() {
+  if (engine == nullptr) return;
+  RestoreVideo();
+  platform::TheMachine().Video() = *engine->savedScreen;
+  engine->screenBuffer.reset();
+  engine->savedScreen.reset();
+  for (std::string_view line : kBannerLines) console::WriteLine(line);
+  engine = nullptr;
+  OwnedEngine().reset();
+}
+
+void AbandonEngine() {
+  if (engine == nullptr) return;
+  if (videoSwitched) {
+    RestoreVideo();
+    if (engine->savedScreen) platform::TheMachine().Video() = *engine->savedScreen;
+  }
+  engine = nullptr;
+  OwnedEngine().reset();
+}
+
+int StartApplication() {
+  ClearWorkspace();
+  if (const int error = ConstructEngine(); error != 0) return error;
+
+  resultWindowId = RegisterWindow(std::make_unique<ResultWindow>(0, 18));
+  errorWindowId = RegisterWindow(std::make_unique<ErrorWindow>(40, 7, 15));
+  tableWindowId = RegisterWindow(std::make_unique<TableWindow>(0, 7, 15));
+  formulaWindowId = RegisterWindow(std::make_unique<FormulaWindow>(0, 0));
+  captionWindowId = RegisterWindow(std::make_unique<CaptionWindow>());
+  HideWindow(*Window(captionWindowId));
+
+  // A change of the formula's variables rebuilds the measurement table, then
+  // the error table.
+  SetRebuildHook([] {
+    TheTableWindow().Rebuild();
+    TheErrorWindow().Rebuild();
+  });
+  AnalyseFormula();
+  ComputeResults();
+
+  ActivateWindow(kHelpWindowId);
+  RegisterWindow(std::make_unique<IntroWindow>());
+  return 0;
+}

@@ -1,0 +1,254 @@
+// The real program in a real terminal emulator: started in a copy of the data
+// folder inside a private tmux server, driven by keys, read back from the
+// screen. Skipped where tmux is not installed.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/message_catalogue.h"
+#include "tmux_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<std::string> kBanner = {
+    "Engine done.",
+    "Thanks for using.",
+    "",
+    "Author contact info:",
+    "  errcalc, a measurement error calculator",
+    "  Report problems through the project's issue tracker",
+    "",
+    "Any comments on my program are welcome!",
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string RightTrimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::string Trimmed(std::string s) {
+  s = RightTrimmed(std::move(s));
+  const auto first = s.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : s.substr(first);
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+    std::string pattern = (fs::temp_directory_path() / "errcalc-e2e-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    work = dir / "work";
+    fs::create_directory(work);
+  }
+  void TearDown() override {
+    session.reset();
+    if (!dir.empty()) fs::remove_all(dir);
+  }
+
+  void CopyData() {
+    for (const auto& entry : fs::directory_iterator(ERRCALC_DATA_DIR)) {
+      if (entry.is_regular_file()) fs::copy_file(entry.path(), work / entry.path().filename());
+    }
+    ASSERT_EQ(catalogue.Load((work / "LANG.INI").c_str()), 0);
+  }
+
+  // A catalogue text as it shows in a title bar, and a menu label (17 columns).
+  std::string Message(int n) const { return Trimmed(catalogue[n]); }
+  std::string Label(int n) const { return Trimmed(catalogue[n].substr(0, 17)); }
+
+  // Runs the program in the work folder; its exit status lands in a file and
+  // the pane stays open afterwards so the screen can still be read.
+  void StartProgram() {
+    const fs::path status = dir / "status";
+    const std::string command = "cd " + TmuxSession::Quote(work.string()) +
+                                " && TERM=tmux-256color LC_ALL=C.UTF-8 " +
+                                TmuxSession::Quote(ERRCALC_BINARY) + "; echo $? > " +
+                                TmuxSession::Quote(status.string()) + "; exec sleep 600";
+    session = std::make_unique<TmuxSession>();
+    ASSERT_TRUE(session->Start(command));
+  }
+
+  // The exit status once the program has ended, -1 when it has not in time.
+  int ExitStatus(double seconds = 10.0) {
+    const fs::path status = dir / "status";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+      const std::string text = ReadFile(status);
+      if (!text.empty() && text.back() == '\n') return std::stoi(text);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+  }
+
+  // Opens the menu with F10, moves the highlight and runs the item.
+  void MenuItem(const std::vector<std::string>& moves) {
+    std::string screen;
+    session->Keys({"F10"});
+    ASSERT_TRUE(session->WaitForText(Label(16), &screen)) << screen;
+    if (!moves.empty()) session->Keys(moves);
+    session->Keys({"Enter"});
+  }
+
+  fs::path dir;
+  fs::path work;
+  MessageCatalogue catalogue;
+  std::unique_ptr<TmuxSession> session;
+};
+
+TEST_F(EndToEnd, WorkedExampleMenuFilesHelpAndExit) {
+  CopyData();
+  StartProgram();
+  std::string screen;
+
+  // The intro window covers the screen; Esc leaves the help viewer on top.
+  ASSERT_TRUE(session->WaitForText(Message(32), &screen)) << screen;
+  session->Keys({"Escape"});
+  ASSERT_TRUE(session->WaitFor(
+      [&](const std::string& s) {
+        return s.find(Message(38)) != std::string::npos && s.find(Message(32)) == std::string::npos;
+      },
+      &screen))
+      << screen;
+
+  // Esc on the help viewer hides it; the formula window below is active.
+  session->Keys({"Escape"});
+  ASSERT_TRUE(session->WaitFor(
+      [&](const std::string& s) { return s.find(Message(38)) == std::string::npos; }, &screen))
+      << screen;
+  session->Text("s=v");
+  session->Keys({"M-0"});
+  session->Text("t+at^2/2");
+  ASSERT_TRUE(session->WaitForText("s=v₀t+at^2/2", &screen)) << screen;
+
+  // The measurement table: columns a, t, v0 in that order.
+  MenuItem({"Down"});
+  session->Text("4");
+  session->Keys({"Right"});
+  session->Text("3");
+  session->Keys({"Right"});
+  session->Text("2");
+  ASSERT_TRUE(session->WaitForText("2.0000", &screen)) << screen;
+
+  // The error table: the menu reopens on item 2.
+  MenuItem({"Down"});
+  session->Text("0.2");
+  session->Keys({"Right"});
+  session->Text("0.05");
+  session->Keys({"Right"});
+  session->Text("0.1");
+
+  // The result window brought to the front.
+  MenuItem({"Down"});
+  ASSERT_TRUE(session->WaitFor(
+      [](const std::string& s) {
+        return s.find("ε=7%") != std::string::npos && s.find("s=24±2") != std::string::npos;
+      },
+      &screen))
+      << screen;
+
+  // Save under a typed name: item 6.
+  MenuItem({"Down", "Down"});
+  ASSERT_TRUE(session->WaitForText(Message(31), &screen)) << screen;
+  session->Text("work1.txt");
+  session->Keys({"Enter"});
+  const fs::path saved = work / "work1.txt";
+  for (int i = 0; i < 250 && !fs::exists(saved); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(session->WaitFor(
+      [&](const std::string& s) { return s.find(Message(31)) == std::string::npos; }, &screen))
+      << screen;
+  const std::string file = ReadFile(saved);
+  EXPECT_EQ(file.substr(0, file.find('\r')), "s=v\x1bt+at^2/2");
+  int lineEnds = 0;
+  for (std::size_t p = file.find("\r\n"); p != std::string::npos; p = file.find("\r\n", p + 2)) {
+    ++lineEnds;
+  }
+  EXPECT_EQ(lineEnds, 287);
+
+  // Change the formula, then load the file back: item 5.
+  MenuItem({"Up", "Up", "Up", "Up", "Up"});
+  session->Keys({"BSpace"});
+  session->Text("3");
+  ASSERT_TRUE(session->WaitForText("s=v₀t+at^2/3", &screen)) << screen;
+  MenuItem({"Up", "Up", "Up", "Up"});
+  ASSERT_TRUE(session->WaitForText(Message(30), &screen)) << screen;
+  session->Text("work1.txt");
+  session->Keys({"Enter"});
+  // The formula comes back and the measurements are cleared (their means
+  // are gone from the table), while the error table shows the saved errors.
+  ASSERT_TRUE(session->WaitFor(
+      [&](const std::string& s) {
+        return s.find("s=v₀t+at^2/2") != std::string::npos &&
+               s.find("s=v₀t+at^2/3") == std::string::npos &&
+               s.find(Message(30)) == std::string::npos && s.find("4.0000") == std::string::npos &&
+               s.find("0.05") != std::string::npos;
+      },
+      &screen))
+      << screen;
+
+  // F1 in the formula window opens the help viewer.
+  session->Keys({"F1"});
+  ASSERT_TRUE(session->WaitForText(Message(38), &screen)) << screen;
+
+  // Alt-X: the user's screen comes back with the banner below the start line.
+  session->Keys({"M-x"});
+  ASSERT_EQ(ExitStatus(), 0);
+  ASSERT_TRUE(session->WaitForText(kBanner.back(), &screen)) << screen;
+  const std::vector<std::string> lines = Lines(screen);
+  std::size_t start = 0;
+  while (start < lines.size() && RightTrimmed(lines[start]) != "Initializing engine...") ++start;
+  ASSERT_LT(start, lines.size()) << screen;
+  ASSERT_GE(lines.size(), start + 1 + kBanner.size()) << screen;
+  for (std::size_t i = 0; i < kBanner.size(); ++i) {
+    EXPECT_EQ(RightTrimmed(lines[start + 1 + i]), kBanner[i]) << "banner line " << i + 1;
+  }
+}
+
+TEST_F(EndToEnd, MissingCatalogueStopsWithStatusTwo) {
+  // Only the help text and the script, no catalogue.
+  for (const char* name : {"^()^.~~~", "demo.scr"}) {
+    const fs::path source = fs::path(ERRCALC_DATA_DIR) / name;
+    if (fs::exists(source)) fs::copy_file(source, work / name);
+  }
+  StartProgram();
+  EXPECT_EQ(ExitStatus(), 2);
+  std::string screen;
+  ASSERT_TRUE(session->WaitForText("LANG.INI", &screen)) << screen;
+  const std::vector<std::string> lines = Lines(screen);
+  std::size_t start = 0;
+  while (start < lines.size() && RightTrimmed(lines[start]) != "Initializing engine...") ++start;
+  ASSERT_LT(start + 1, lines.size()) << screen;
+  EXPECT_NE(lines[start + 1].find("LANG.INI"), std::string::npos) << screen;
+  // One line of report, nothing after it.
+  for (std::size_t i = start + 2; i < lines.size(); ++i) {
+    EXPECT_EQ(RightTrimmed(lines[i]), "") << "row " << i << ":\n" << screen;
+  }
+}
+
+}  // namespace
