@@ -4,6 +4,7 @@
 
 #include "shell/engine.h"
 #include "shell/message_catalogue.h"
+#include "shell/text_file.h"
 #include "windows/keys.h"
 #include "windows/window_manager.h"
 
@@ -126,6 +127,14 @@ void HelpWindow::Key(std::uint8_t ch, std::uint8_t scan) {
   }
 }
 
+// Lines past the 200th are ignored; a file that cannot be opened or read
+// leaves the viewer empty, without a report.
 void HelpWindow::ReadHelpFile() {
-  // TODO text-file operations
+  TextFile file;
+  if (file.Open(kHelpFileName) != 0) return;
+  while (!file.AtEnd() && lineCount < kMaxLines) {
+    ++lineCount;
+    helpLines[static_cast<std::size_t>(lineCount)] = file.ReadLine(kLineCapacity);
+  }
+  file.Close();
 }
