@@ -11,6 +11,7 @@ namespace appwin_test {
 int loadWorkFileCalls = 0;
 int saveWorkFileCalls = 0;
 int runDemoCalls = 0;
+std::function<void()> runDemoProbe;
 }  // namespace appwin_test
 
 void LoadWorkFile() {
@@ -21,6 +22,7 @@ void SaveWorkFile() {
 }
 void RunDemo() {
   ++appwin_test::runDemoCalls;
+  if (appwin_test::runDemoProbe) appwin_test::runDemoProbe();
 }
 void PlayMacro(int) {}
 void WaitTicks(std::uint16_t) {}
