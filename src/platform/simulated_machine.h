@@ -66,6 +66,8 @@ class SimulatedMachine : public Machine {
   // The pointer on the top-left unit of a cell.
   void SetMouseCell(int column, int row, bool leftDown);
   void SetMouseButton(bool leftDown) { mouse_.buttons = leftDown ? 1 : 0; }
+  // Raw button bits: bit 0 left, bit 1 right, bit 2 middle.
+  void SetMouseButtons(std::uint16_t buttons) { mouse_.buttons = buttons; }
 
   // --- Scripting: time --------------------------------------------------------
   // Moves the clock forward to `tick` (never back), applying the events due.
