@@ -315,6 +315,31 @@ TEST_F(MainMenuTest, APressAnywhereInTheMenuRunsTheHighlightedItem) {
   EXPECT_EQ(ZPosition(errorWindowId) + 1, ZPosition(kMainMenuId));
 }
 
+TEST_F(MainMenuTest, APressLeftOfTheMenuAfterF10ActivatesTheWindowThereAndLeavesTheMenuOpen) {
+  machine.SetMouseCell(10, 3, false);  // over the work windows, which stand at (0, 0)
+  machine.AtKey(3, 0, kScanF10);
+  machine.AtMouseCell(6, 10, 3, true);  // pressed without a move
+  machine.AtMouseCell(8, 10, 3, false);
+  bool afterPress = false;
+  machine.At(10, [&](platform::SimulatedMachine&) {
+    afterPress = engine->menuOpen && menu->visible && !menuButton->visible &&
+                 engine->activeId == formulaWindowId;
+  });
+  machine.AtMouseCell(12, 11, 3, false);  // the motion goes to the formula window now
+  machine.AtKey(14, 0, kScanF10);         // the menu counts as open: F10 goes to the window
+  machine.AtKey(16, 0, kScanAltX);
+  ::Run();
+  ASSERT_FALSE(machine.Stalled());
+  EXPECT_TRUE(afterPress);
+  ExpectOpen();
+  EXPECT_EQ(engine->activeId, formulaWindowId);
+  EXPECT_EQ(probes[3]->keys, 1);
+  // Once active again, its own handlers close it.
+  ActivateWindow(kMainMenuId);
+  menu->MouseMove(-5, 3);
+  ExpectClosed();
+}
+
 TEST_F(MainMenuTest, AltXEndsTheRunWhileTheMenuIsOpen) {
   machine.SetMouseCell(10, 10, false);
   machine.AtKey(3, 0, kScanF10);
