@@ -1,6 +1,47 @@
 #include "shell/message_catalogue.h"
 
+#include <utility>
+
+#include "shell/text_file.h"
+
 MessageCatalogue messages;
+
+namespace {
+
+// Of a line only the first 255 bytes count.
+constexpr std::size_t kLineCapacity = 255;
+
+// The text between the first and the second "@". Without a second "@" the
+// text runs to the end of the line; without any "@" the line gives nothing.
+std::string MessageOfLine(const std::string& line) {
+  const auto first = line.find('@');
+  if (first == std::string::npos) return {};
+  const auto second = line.find('@', first + 1);
+  return line.substr(first + 1,
+                     second == std::string::npos ? std::string::npos : second - first - 1);
+}
+
+}  // namespace
+
+int MessageCatalogue::Load(const char* path) {
+  TextFile file;
+  if (const int err = file.Open(path); err != 0) return err;
+  ReadFrom(file);
+  return file.Close();
+}
+
+void MessageCatalogue::LoadFromText(std::string_view text) {
+  TextFile file;
+  file.OpenBytes(text);
+  ReadFrom(file);
+}
+
+void MessageCatalogue::ReadFrom(TextFile& file) {
+  Clear();
+  // Lines beyond the table are ignored.
+  for (int n = 1; n <= kSize && !file.AtEnd(); ++n)
+    slots_[n] = MessageOfLine(file.ReadLine(kLineCapacity));
+}
 
 const std::string& MessageCatalogue::operator[](int n) const {
   static const std::string kNone;

@@ -5,13 +5,21 @@
 #include <string>
 #include <string_view>
 
+class TextFile;
+
 class MessageCatalogue {
  public:
   static constexpr int kSize = 50;
 
   // Reads the catalogue file; returns 0, or the system's error code (errno)
-  // when the file cannot be opened or read. Slots the file does not fill
-  // are left empty.
+  // when the file cannot be opened or read (2 for a missing file), in which
+  // case the slots are left as they were. Otherwise slots the file does not
+  // fill are left empty.
+  //
+  // Line n gives message n: of its first 255 bytes, the text between the
+  // first and the second "@" (the rest is comment). A line with one "@" gives
+  // the text after it, a line without "@" an empty message. Lines after the
+  // 50th are ignored.
   int Load(const char* path);
   // Fills the slots from catalogue text already in memory (same format).
   void LoadFromText(std::string_view text);
@@ -22,6 +30,8 @@ class MessageCatalogue {
   void Clear();
 
  private:
+  void ReadFrom(TextFile& file);
+
   std::array<std::string, kSize + 1> slots_;  // slot 0 unused
 };
 

@@ -1,0 +1,121 @@
+#include "shell/message_catalogue.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct LineCase {
+  const char* name;
+  std::string line;
+  std::string message;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CatalogueLine : public testing::TestWithParam<LineCase> {};
+
+// The line is placed at line 12, behind eleven lines of other messages, and
+// followed by one more; neither neighbour may leak into message 12.
+TEST_P(CatalogueLine, GivesItsMessage) {
+  const LineCase& c = GetParam();
+  std::string text;
+  for (int n = 1; n <= 11; ++n) text += std::to_string(n) + "@m" + std::to_string(n) + "@\r\n";
+  text += c.line + "\r\n13@after@\r\n";
+  MessageCatalogue catalogue;
+  catalogue.LoadFromText(text);
+  EXPECT_EQ(catalogue[12], c.message);
+  EXPECT_EQ(catalogue[11], "m11");
+  EXPECT_EQ(catalogue[13], "after");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CatalogueLine,
+    testing::Values(LineCase{"NumberTextNote", "12@Save work file@ translator's note",
+                             "Save work file"},
+                    LineCase{"TwoMarkersOnly", "@@", ""}, LineCase{"EmptyLine", "", ""},
+                    LineCase{"NoMarker", "just a comment", ""},
+                    LineCase{"OneMarker", "12@text to the end", "text to the end"},
+                    LineCase{"OneMarkerAtEnd", "12@", ""},
+                    LineCase{"ThirdMarkerCuts", "@a@b@c", "a"},
+                    LineCase{"BlanksKept", "12@  padded  @", "  padded  "},
+                    LineCase{"DisplayBytesKept", "12@ \xf6=\x12\xf5@", " \xf6=\x12\xf5"},
+                    // The first 255 bytes count: the second marker lies beyond them.
+                    LineCase{"LongLineCutBeforeMarkers", "@" + std::string(298, 'y') + "@",
+                             std::string(254, 'y')},
+                    LineCase{"LongLineMarkersInside", "12@ok@" + std::string(300, 'z'), "ok"},
+                    LineCase{"MarkerBeyond255Ignored", std::string(260, 'x') + "@late@", ""}),
+    [](const testing::TestParamInfo<LineCase>& info) { return info.param.name; });
+
+TEST(MessageCatalogue, LinesAfterTheFiftiethAreIgnored) {
+  std::string text;
+  for (int n = 1; n <= 60; ++n) text += std::to_string(n) + "@msg" + std::to_string(n) + "@\r\n";
+  MessageCatalogue catalogue;
+  catalogue.LoadFromText(text);
+  EXPECT_EQ(catalogue[1], "msg1");
+  EXPECT_EQ(catalogue[50], "msg50");
+  EXPECT_EQ(catalogue[51], "");
+  EXPECT_EQ(catalogue[0], "");
+}
+
+TEST(MessageCatalogue, ShortCatalogueLeavesTheRestEmpty) {
+  MessageCatalogue catalogue;
+  catalogue.Set(40, "from before");
+  catalogue.LoadFromText("1@one@\n2@two@\n\x1a");
+  EXPECT_EQ(catalogue[1], "one");
+  EXPECT_EQ(catalogue[2], "two");
+  EXPECT_EQ(catalogue[3], "");
+  EXPECT_EQ(catalogue[40], "");
+}
+
+TEST(MessageCatalogue, LineEndsOfEverySystem) {
+  MessageCatalogue catalogue;
+  catalogue.LoadFromText("1@cr lf@\r\n2@lf@\n3@cr@\r4@last@");
+  EXPECT_EQ(catalogue[1], "cr lf");
+  EXPECT_EQ(catalogue[2], "lf");
+  EXPECT_EQ(catalogue[3], "cr");
+  EXPECT_EQ(catalogue[4], "last");
+}
+
+class CatalogueFile : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "errcalc-catalogue-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(CatalogueFile, LoadsAFile) {
+  std::ofstream(dir_ / "LANG.INI", std::ios::binary) << "1@ Division by zero@\r\n2@two@\r\n";
+  MessageCatalogue catalogue;
+  ASSERT_EQ(catalogue.Load((dir_ / "LANG.INI").c_str()), 0);
+  EXPECT_EQ(catalogue[1], " Division by zero");
+  EXPECT_EQ(catalogue[2], "two");
+}
+
+TEST_F(CatalogueFile, MissingFileGivesErrnoAndKeepsTheSlots) {
+  MessageCatalogue catalogue;
+  catalogue.Set(1, "kept");
+  EXPECT_EQ(catalogue.Load((dir_ / "LANG.INI").c_str()), 2);
+  EXPECT_EQ(catalogue[1], "kept");
+}
+
+TEST_F(CatalogueFile, UnreadableFileGivesErrno) {
+  fs::create_directory(dir_ / "LANG.INI");
+  MessageCatalogue catalogue;
+  EXPECT_EQ(catalogue.Load((dir_ / "LANG.INI").c_str()), EISDIR);
+}
+
+}  // namespace
