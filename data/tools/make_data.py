@@ -168,10 +168,10 @@ HELP_PAGES = [
         "   Result     (bottom)  value, error, relative error",
         " The tables grow with the formula, one column for each",
         " variable. Only the active window takes your keys; its",
-        " title bar is the bright one. Windows may overlap: click",
-        " one, or choose it in the menu, to bring it to the front.",
-        " The demonstration (Enter on the start screen) shows all",
-        " of this step by step.",
+        " title bar is coloured and shows ♦ and ?. Windows may",
+        " overlap: click one, or choose it in the menu, to bring",
+        " it to the front. The demonstration (Enter on the start",
+        " screen) shows all of this step by step.",
     ],
     # 45: the main menu
     [
@@ -210,7 +210,7 @@ HELP_PAGES = [
         " The arrow keys move between the cells (not into the",
         " mean row), a click puts the cursor in a cell. Type",
         " digits and one point, up to 7; Backspace deletes.",
-        " Ins adds a row above the means (up to 8 rows), Del",
+        " Ins adds a row above the means (8 at most), Del",
         " removes the row of the cursor (one row always stays).",
         " An empty cell counts as 0. A variable that leaves the",
         " formula and comes back keeps its measurements.",
@@ -239,9 +239,9 @@ HELP_PAGES = [
         "            the value to the same decimal place:",
         "            9.81±0.35 shows as 9.8±0.4, 1234.5±120 as",
         "            1200±100; at most 4 decimals are shown",
-        " Notes: an error of 0 means no error was typed; without",
-        " a formula you are asked for one. Division by zero shows",
-        " while a variable is still 0: enter its measurements.",
+        " Notes tell when the error is 0 or no formula is typed.",
+        " Division by zero shows while a mean is still 0 (enter",
+        " the measurements) or when the formula divides by 0.",
     ],
     # 100: the derivation
     [
@@ -263,8 +263,8 @@ HELP_PAGES = [
         " A work file keeps the formula and the absolute errors,",
         " not the measurements. Choose Save work file or Load",
         " work file in the menu and type the name on the bottom",
-        " line: up to 20 letters, digits, . or _ ; Enter goes",
-        " on, Esc cancels, Backspace deletes.",
+        " line: up to 20 letters, digits, . or _. Enter loads or",
+        " saves, Esc cancels, Backspace deletes.",
         " The file lies in the current directory. Saving replaces",
         " a file of that name; when it cannot be written the old",
         " file stays as it was. Loading brings back the formula",
@@ -296,7 +296,7 @@ DEMO = [
     (0, 0, 0, 0, [
         "Welcome to errcalc. This demonstration works through one problem: the",
         "distance s=v₀t+at^2/2 covered in a time t from a start speed v₀ with an",
-        "acceleration a, each measured twice and each with its absolute error.",
+        "acceleration a, from two rows of measurements and an error for each one.",
         "Each step is explained here first; Enter plays it, Esc ends the demonstration.",
     ]),
     (0, 7, 2, 7, [
@@ -355,7 +355,7 @@ DEMO = [
     ]),
     (0, 2, 8, 2, [
         "The menu opens again on the item chosen last, Measurements. Enter now moves",
-        "down twice to Result and runs it: the result window comes to the front.",
+        "down twice to Result and runs it: the result window becomes the active one.",
         "The menu also loads and saves work files (the formula and its errors, by a",
         "name typed on the bottom line), opens the help and ends errcalc.",
     ]),

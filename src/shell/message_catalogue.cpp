@@ -1,5 +1,6 @@
 #include "shell/message_catalogue.h"
 
+#include <cerrno>
 #include <utility>
 
 #include "shell/text_file.h"
@@ -24,6 +25,7 @@ std::string MessageOfLine(const std::string& line) {
 }  // namespace
 
 int MessageCatalogue::Load(const char* path) {
+  if (path == nullptr) return EINVAL;
   TextFile file;
   if (const int err = file.Open(path); err != 0) return err;
   ReadFrom(file);
