@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include <unistd.h>
+
 #include "platform/terminal_machine.h"
 
 namespace {
@@ -73,7 +75,8 @@ int main() {
   m.MouseShowPointer();
 
   char title[80];
-  std::snprintf(title, sizeof title, "PROBE mouse=%d colours=%s", mouse, SchemeName(m.Colours()));
+  std::snprintf(title, sizeof title, "PROBE pid=%d mouse=%d colours=%s",
+                static_cast<int>(::getpid()), mouse, SchemeName(m.Colours()));
   Put(m, 0, 0, title, 0x07);
   // Colour samples: white on blue, yellow on red, black on light grey, blue
   // on yellow (a bright background), white on dark grey.
