@@ -139,10 +139,7 @@ int StartApplication() {
 
   // A change of the formula's variables rebuilds the measurement table, then
   // the error table.
-  SetRebuildHook([] {
-    TheTableWindow().Rebuild();
-    TheErrorWindow().Rebuild();
-  });
+  SetTableRebuilds([] { TheTableWindow().Rebuild(); }, [] { TheErrorWindow().Rebuild(); });
   AnalyseFormula();
   ComputeResults();
 

@@ -77,7 +77,7 @@ class StartupTest : public ::testing::Test {
       if (engine != nullptr) AbandonEngine();
       platform::InstallMachine(nullptr);
     }
-    SetRebuildHook(nullptr);
+    SetTableRebuilds(nullptr, nullptr);
     SetHelpTopicHook(nullptr);
     ClearWorkspace();
     ResetDataDirectory();
