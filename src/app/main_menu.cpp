@@ -1,0 +1,120 @@
+#include "app/main_menu.h"
+
+#include "app/window_ids.h"
+#include "files/work_file.h"
+#include "shell/engine.h"
+#include "shell/message_catalogue.h"
+#include "windows/keys.h"
+#include "windows/window_manager.h"
+
+namespace {
+constexpr int kFirstLabelMessage = 9;
+constexpr std::int16_t kMenuHelpTopic = 45;
+constexpr std::int16_t kButtonColumn = 2;
+constexpr std::uint8_t kMenuColour = 8;
+}  // namespace
+
+MainMenu::MainMenu() : View(57, 0, 79, 24, kMenuColour) {
+  for (int k = 0; k < kItemCount; ++k) {
+    std::string label = messages[kFirstLabelMessage + k];
+    label.resize(kLabelWidth, ' ');
+    itemLabels[k] = std::move(label);
+  }
+}
+
+void MainMenu::Draw() {
+  DrawPanel();
+  for (int i = 1; i <= kItemCount; ++i) {
+    DrawButton(kButtonColumn, static_cast<std::int16_t>(3 * i - 2), itemLabels[i - 1],
+               i == currentItem, kMenuColour);
+  }
+}
+
+void MainMenu::Highlight(std::int16_t item) {
+  if (item != currentItem) engine->redrawNeeded = true;
+  currentItem = item;
+}
+
+void MainMenu::CloseMenu() {
+  engine->menuOpen = false;
+  HideWindow(*this);
+  if (View* button = Window(kMenuButtonId)) button->visible = true;
+}
+
+void MainMenu::RunItem() {
+  CloseMenu();
+  switch (currentItem) {
+    case 1:
+      ActivateWindow(formulaWindowId);
+      break;
+    case 2:
+      ActivateWindow(tableWindowId);
+      break;
+    case 3:
+      ActivateWindow(errorWindowId);
+      break;
+    case 4:
+      ActivateWindow(resultWindowId);
+      break;
+    case 5:
+      LoadWorkFile();
+      break;
+    case 6:
+      SaveWorkFile();
+      break;
+    case 7:
+      // Where the viewer was left, not at a topic of its own.
+      ActivateWindow(kHelpWindowId);
+      break;
+    case 8:
+      engine->quitRequested = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void MainMenu::MouseMove(std::int16_t x, std::int16_t y) {
+  if (y < 0 || x < 0) {
+    CloseMenu();
+    return;
+  }
+  // Item k covers its button row, its shadow row and the gap below; item 1
+  // also the rows above it.
+  std::int16_t c;
+  if (y < 3) {
+    c = 1;
+  } else if (y > 24) {
+    c = kItemCount;
+  } else {
+    c = static_cast<std::int16_t>((y - 1) / 3 + 1);
+  }
+  Highlight(c);
+}
+
+void MainMenu::MouseDown(std::int16_t, std::int16_t) {
+  RunItem();
+}
+
+void MainMenu::Key(std::uint8_t ch, std::uint8_t scan) {
+  if (ch == kKeyEsc) {
+    CloseMenu();
+    return;
+  }
+  if (ch == kKeyEnter) {
+    RunItem();
+    return;
+  }
+  if (ch != 0) return;
+  int c = currentItem;
+  if (scan == kScanUp) {
+    --c;
+  } else if (scan == kScanDown) {
+    ++c;
+  } else if (scan == kScanF1) {
+    OpenHelp(kMenuHelpTopic);
+  }
+  if (c < 1) c = kItemCount;
+  if (c > kItemCount) c = 1;
+  Highlight(static_cast<std::int16_t>(c));
+}

@@ -1,0 +1,63 @@
+#include "app/result_window.h"
+
+#include <string>
+
+#include "formula/workspace.h"
+#include "screen/glyphs.h"
+#include "shell/message_catalogue.h"
+
+namespace {
+
+constexpr std::uint8_t kResultColour = 15;
+constexpr std::uint8_t kTextAttr = kResultColour * 16;
+constexpr std::uint8_t kNoteAttr = kResultColour * 16 + 2;
+constexpr int kTitleMessage = 26;
+constexpr int kZeroErrorNote = 27;
+constexpr int kNoErrorFormulaNote = 28;
+constexpr int kNoResultNote = 29;
+constexpr std::int16_t kHelpTopic = 89;
+
+bool IsDigit(unsigned char c) {
+  return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+ResultWindow::ResultWindow(std::int16_t x, std::int16_t y)
+    : FramedWindow(x, y, static_cast<std::int16_t>(x + 60), static_cast<std::int16_t>(y + 5),
+                   kResultColour, messages[kTitleMessage], kHelpTopic) {}
+
+void ResultWindow::Draw() {
+  DrawFrame();
+  const unsigned char c = PercentText.empty() ? 0 : PercentText[0];
+
+  // A percentage (or a text that could be read as one) in the epsilon form;
+  // a status message as it stands.
+  std::string percent = " ";
+  if (c <= '9') {
+    percent += static_cast<char>(kEpsilonChar);
+    percent += '=';
+    percent += PercentText.str();
+    percent += '%';
+  } else {
+    percent += PercentText.str();
+  }
+  WriteAt(0, 1, percent, kTextAttr);
+
+  if (!IsDigit(c)) {
+    WriteAt(0, 3, messages[kNoResultNote], kNoteAttr);
+    return;
+  }
+  std::string result = " ";
+  result += NamePart.str();
+  result += ValueText.str();
+  result += static_cast<char>(kPlusMinusChar);
+  result += AbsoluteErrorText.str();
+  WriteAt(0, 3, result, kTextAttr);
+
+  if (!FormulaValue.IsZero() && AbsoluteError.IsZero()) {
+    WriteAt(0, 4, messages[kZeroErrorNote], kNoteAttr);
+  } else if (DerivedFormula.empty()) {
+    WriteAt(0, 4, messages[kNoErrorFormulaNote], kNoteAttr);
+  }
+}

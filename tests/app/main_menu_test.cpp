@@ -1,0 +1,354 @@
+#include "app/main_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/menu_button.h"
+#include "app/window_ids.h"
+#include "appwin_fixture.h"
+#include "appwin_test_doubles.h"
+#include "screen/drawing.h"
+#include "windows/event_loop.h"
+#include "windows/keys.h"
+
+namespace appwin_test {
+namespace {
+
+class MainMenuTest : public AppWindowTest {
+ protected:
+  void SetUp() override {
+    AppWindowTest::SetUp();
+    const char* labels[] = {"Formula",        "Measurements",   "Errors", "Result",
+                            "Load work file", "Save work file", "Help",   "Quit"};
+    for (int k = 0; k < 8; ++k) messages.Set(9 + k, labels[k]);
+    InstallBuiltInWindows();
+    // The four work windows, registered as the start-up does: result,
+    // error table, measurement table, formula.
+    for (std::uint8_t id = 4; id <= 7; ++id) {
+      auto window = std::make_unique<ProbeWindow>(0, 0, 30, 5);
+      probes.push_back(window.get());
+      ASSERT_EQ(RegisterWindow(std::move(window)), id);
+    }
+    ActivateWindow(formulaWindowId);
+    loadWorkFileCalls = saveWorkFileCalls = 0;
+    machine.SetWatchdog(2000);
+  }
+
+  void OpenByF10() {
+    engine->menuOpen = true;
+    ActivateWindow(kMainMenuId);
+    menuButton->visible = false;
+  }
+
+  void ExpectClosed() {
+    EXPECT_FALSE(engine->menuOpen);
+    EXPECT_FALSE(menu->visible);
+    EXPECT_TRUE(menuButton->visible);
+  }
+
+  void ExpectOpen() {
+    EXPECT_TRUE(engine->menuOpen);
+    EXPECT_TRUE(menu->visible);
+    EXPECT_FALSE(menuButton->visible);
+  }
+
+  std::vector<ProbeWindow*> probes;
+};
+
+TEST_F(MainMenuTest, MenuButtonIsASunInTheTopRightCell) {
+  Redraw();
+  EXPECT_EQ(machine.CharAt(79, 0), kMenuSunChar);
+  EXPECT_EQ(machine.AttributeAt(79, 0), 0xE0);
+}
+
+TEST_F(MainMenuTest, PointerOnTheTopRightCellOpensTheMenuWithoutAClick) {
+  machine.SetMouseCell(10, 10, false);
+  bool openAfterTouch = false;
+  bool activeAfterTouch = false;
+  std::int16_t itemAfterMove = 0;
+  machine.AtMouseCell(10, 79, 0, false);
+  machine.At(12, [&](platform::SimulatedMachine&) {
+    openAfterTouch = engine->menuOpen && menu->visible && !menuButton->visible;
+    activeAfterTouch = engine->activeId == kMainMenuId;
+  });
+  machine.AtMouseCell(14, 70, 11, false);  // relative row 11: item 4
+  machine.At(16, [&](platform::SimulatedMachine&) { itemAfterMove = menu->currentItem; });
+  machine.AtMouseCell(18, 56, 11, false);  // one column left of the menu
+  machine.AtKey(20, 0, kScanAltX);
+  ::Run();
+  ASSERT_FALSE(machine.Stalled());
+  EXPECT_TRUE(openAfterTouch);
+  EXPECT_TRUE(activeAfterTouch);
+  EXPECT_EQ(itemAfterMove, 4);
+  ExpectClosed();
+  // The menu's slot in the band went to the top; closing handed the
+  // activation back to the formula window below it.
+  EXPECT_EQ(engine->activeId, formulaWindowId);
+  EXPECT_EQ(menu->currentItem, 4);  // kept for the next opening
+}
+
+TEST_F(MainMenuTest, F10OpensTheMenuAndThePointersFirstMoveLeftOfItClosesIt) {
+  machine.SetMouseCell(10, 10, false);
+  bool openAfterF10 = false;
+  machine.AtKey(5, 0, kScanF10);
+  machine.At(8, [&](platform::SimulatedMachine&) {
+    openAfterF10 = engine->menuOpen && menu->visible && !menuButton->visible &&
+                   engine->activeId == kMainMenuId;
+  });
+  machine.AtMouseCell(10, 11, 10, false);
+  machine.AtKey(14, 0, kScanAltX);
+  ::Run();
+  ASSERT_FALSE(machine.Stalled());
+  EXPECT_TRUE(openAfterF10);
+  ExpectClosed();
+}
+
+TEST_F(MainMenuTest, NeitherWayOpensTheMenuWhileAWindowIsBeingMoved) {
+  machine.SetMouseCell(10, 10, false);
+  machine.AtKey(3, 0, kScanCtrlF5);  // the formula window enters its move mode
+  machine.AtKey(6, 0, kScanF10);
+  machine.AtMouseCell(9, 79, 0, false);
+  bool openedMeanwhile = true;
+  machine.At(12, [&](platform::SimulatedMachine&) {
+    openedMeanwhile = engine->menuOpen || menu->visible;
+  });
+  machine.AtKey(15, 0, kScanAltX);
+  ::Run();
+  ASSERT_FALSE(machine.Stalled());
+  EXPECT_FALSE(openedMeanwhile);
+  EXPECT_TRUE(static_cast<FramedWindow*>(Window(formulaWindowId))->moving);
+}
+
+TEST_F(MainMenuTest, PointerRowsHighlightTheirItem) {
+  struct Case {
+    std::int16_t row;  // relative to the menu
+    std::int16_t item;
+  };
+  const Case cases[] = {{0, 1},  {1, 1},  {2, 1},  {3, 1},  {4, 2},  {6, 2},  {7, 3},
+                        {12, 4}, {13, 5}, {19, 7}, {21, 7}, {22, 8}, {24, 8}, {30, 8}};
+  OpenByF10();
+  for (const Case& c : cases) {
+    menu->currentItem = c.item == 1 ? 2 : 1;  // a different item first
+    engine->redrawNeeded = false;
+    menu->MouseMove(5, c.row);
+    EXPECT_EQ(menu->currentItem, c.item) << "row " << c.row;
+    EXPECT_TRUE(engine->redrawNeeded) << "row " << c.row;
+    ExpectOpen();
+  }
+}
+
+TEST_F(MainMenuTest, PointerOnTheSameItemDoesNotAskForARepaint) {
+  OpenByF10();
+  menu->MouseMove(3, 5);
+  engine->redrawNeeded = false;
+  menu->MouseMove(20, 6);
+  EXPECT_EQ(menu->currentItem, 2);
+  EXPECT_FALSE(engine->redrawNeeded);
+}
+
+TEST_F(MainMenuTest, PointerLeftOfOrAboveTheMenuClosesIt) {
+  const std::int16_t points[][2] = {{-1, 5}, {-40, 0}, {5, -1}};
+  for (const auto& p : points) {
+    OpenByF10();
+    menu->MouseMove(p[0], p[1]);
+    ExpectClosed();
+    EXPECT_EQ(engine->activeId, formulaWindowId);
+  }
+}
+
+TEST_F(MainMenuTest, UpAndDownMoveTheHighlightAndWrap) {
+  struct Case {
+    std::int16_t from;
+    std::uint8_t scan;
+    std::int16_t to;
+  };
+  const Case cases[] = {
+      {1, kScanUp, 8},   {8, kScanDown, 1},  {3, kScanUp, 2},   {3, kScanDown, 4},
+      {5, kScanLeft, 5}, {5, kScanRight, 5}, {5, kScanPgDn, 5}, {5, kScanIns, 5},
+  };
+  for (const Case& c : cases) {
+    OpenByF10();
+    menu->currentItem = c.from;
+    engine->redrawNeeded = false;
+    menu->Key(0, c.scan);
+    EXPECT_EQ(menu->currentItem, c.to) << int{c.scan};
+    EXPECT_EQ(engine->redrawNeeded, c.from != c.to) << int{c.scan};
+    ExpectOpen();
+  }
+}
+
+TEST_F(MainMenuTest, OrdinaryKeysOtherThanEscAndEnterDoNothing) {
+  OpenByF10();
+  menu->currentItem = 3;
+  for (char ch : std::string("aZ 8\t")) menu->Key(static_cast<std::uint8_t>(ch), 0);
+  EXPECT_EQ(menu->currentItem, 3);
+  ExpectOpen();
+  EXPECT_EQ(engine->activeId, kMainMenuId);
+}
+
+TEST_F(MainMenuTest, F1OpensTheMenuHelpOnTopOfTheOpenMenu) {
+  OpenByF10();
+  menu->currentItem = 6;
+  menu->Key(0, kScanF1);
+  EXPECT_EQ(help->topLine, 45);
+  EXPECT_EQ(engine->activeId, kHelpWindowId);
+  EXPECT_EQ(menu->currentItem, 6);
+  ExpectOpen();
+  // Closing the viewer gives the activation back to the menu below it.
+  help->Key(kKeyEsc, 0);
+  EXPECT_EQ(engine->activeId, kMainMenuId);
+}
+
+TEST_F(MainMenuTest, EscClosesTheMenu) {
+  OpenByF10();
+  menu->Key(kKeyEsc, 0);
+  ExpectClosed();
+  EXPECT_EQ(engine->activeId, formulaWindowId);
+}
+
+TEST_F(MainMenuTest, LabelsAreCutOrPaddedToSeventeenCharacters) {
+  messages.Set(9, "Formula and notes!!");  // 19 characters
+  messages.Set(10, "12345678901234567890");
+  messages.Set(11, "Sizes");
+  messages.Set(12, "");
+  MainMenu fresh;
+  EXPECT_EQ(fresh.itemLabels[0], "Formula and notes");
+  EXPECT_EQ(fresh.itemLabels[1], "12345678901234567");
+  EXPECT_EQ(fresh.itemLabels[2], "Sizes            ");
+  EXPECT_EQ(fresh.itemLabels[3], std::string(17, ' '));
+  // Later catalogue changes do not reach a menu already built.
+  messages.Set(11, "Other");
+  EXPECT_EQ(fresh.itemLabels[2], "Sizes            ");
+}
+
+TEST_F(MainMenuTest, ButtonsStandInColumn59WithTheCurrentOneMarked) {
+  messages.Set(10, "12345678901234567890");
+  messages.Set(11, "Sizes");
+  auto& built = static_cast<MainMenu&>(InstallWindow(kMainMenuId, 1, std::make_unique<MainMenu>()));
+  menu = &built;
+  OpenByF10();
+  menu->currentItem = 2;
+  EXPECT_EQ(Row(1, 57, 23), "   Formula" + std::string(11, ' ') + "\xDC ");
+  EXPECT_EQ(Row(4, 59, 20),
+            "\x10"
+            "12345678901234567"
+            "\x11"
+            "\xDC");
+  EXPECT_EQ(machine.AttributeAt(59, 4), 0xB0);
+  EXPECT_EQ(Row(7, 59, 20), " Sizes             \xDC");
+  EXPECT_EQ(machine.AttributeAt(59, 7), 0x3F);
+  EXPECT_EQ(Row(8, 60, 19), std::string(19, '\xDF'));
+  EXPECT_EQ(machine.AttributeAt(60, 8), 0x80);
+  // The seventh button stands on screen row 19, the eighth on row 22.
+  EXPECT_EQ(Row(19, 60, 4), "Help");
+  EXPECT_EQ(Row(22, 60, 4), "Quit");
+}
+
+TEST_F(MainMenuTest, RunItemClosesTheMenuThenCarriesOutTheItem) {
+  struct Case {
+    std::int16_t item;
+    std::uint8_t active;  // window active afterwards
+    int loads;
+    int saves;
+    bool quit;
+  };
+  const Case cases[] = {
+      {1, 7, 0, 0, false},
+      {2, 6, 0, 0, false},
+      {3, 5, 0, 0, false},
+      {4, 4, 0, 0, false},
+      {5, 7, 1, 0, false},
+      {6, 7, 0, 1, false},
+      {7, kHelpWindowId, 0, 0, false},
+      {8, 7, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    ActivateWindow(formulaWindowId);
+    engine->quitRequested = false;
+    loadWorkFileCalls = saveWorkFileCalls = 0;
+    help->topLine = 34;
+    OpenByF10();
+    menu->currentItem = c.item;
+    menu->RunItem();
+    ExpectClosed();
+    EXPECT_EQ(engine->activeId, c.active) << "item " << c.item;
+    EXPECT_EQ(ZPosition(c.active), ZPosition(engine->activeId));
+    EXPECT_EQ(loadWorkFileCalls, c.loads) << "item " << c.item;
+    EXPECT_EQ(saveWorkFileCalls, c.saves) << "item " << c.item;
+    EXPECT_EQ(engine->quitRequested, c.quit) << "item " << c.item;
+    // The viewer opens where it was left, not at a topic of its own.
+    EXPECT_EQ(help->topLine, 34);
+    EXPECT_EQ(menu->currentItem, c.item);
+  }
+}
+
+TEST_F(MainMenuTest, AnActivatedWorkWindowComesToTheTopOfTheBand) {
+  OpenByF10();
+  menu->currentItem = 4;
+  menu->Key(kKeyEnter, 0);
+  EXPECT_EQ(engine->zOrder[ZPosition(kMainMenuId) + 1], resultWindowId);
+  EXPECT_TRUE(Window(resultWindowId)->visible);
+}
+
+TEST_F(MainMenuTest, APressAnywhereInTheMenuRunsTheHighlightedItem) {
+  machine.SetMouseCell(10, 10, false);
+  machine.AtKey(3, 0, kScanF10);
+  machine.AtMouseCell(6, 75, 7, false);   // relative row 7: item 3
+  machine.AtMouseCell(9, 75, 7, true);    // press
+  machine.AtMouseCell(11, 75, 7, false);  // release
+  machine.AtKey(13, 0, kScanF10);         // reopen
+  std::int16_t reopenedOn = 0;
+  bool reopened = false;
+  machine.At(16, [&](platform::SimulatedMachine&) {
+    reopened = engine->menuOpen;
+    reopenedOn = menu->currentItem;
+  });
+  machine.AtKey(18, 0, kScanAltX);
+  ::Run();
+  ASSERT_FALSE(machine.Stalled());
+  EXPECT_EQ(probes[1]->presses, 0);  // the error window got no press of its own
+  EXPECT_TRUE(reopened);
+  EXPECT_EQ(reopenedOn, 3);
+  EXPECT_EQ(engine->activeId, kMainMenuId);
+  EXPECT_EQ(ZPosition(errorWindowId) + 1, ZPosition(kMainMenuId));
+}
+
+TEST_F(MainMenuTest, APressLeftOfTheMenuAfterF10ActivatesTheWindowThereAndLeavesTheMenuOpen) {
+  machine.SetMouseCell(10, 3, false);  // over the work windows, which stand at (0, 0)
+  machine.AtKey(3, 0, kScanF10);
+  machine.AtMouseCell(6, 10, 3, true);  // pressed without a move
+  machine.AtMouseCell(8, 10, 3, false);
+  bool afterPress = false;
+  machine.At(10, [&](platform::SimulatedMachine&) {
+    afterPress = engine->menuOpen && menu->visible && !menuButton->visible &&
+                 engine->activeId == formulaWindowId;
+  });
+  machine.AtMouseCell(12, 11, 3, false);  // the motion goes to the formula window now
+  machine.AtKey(14, 0, kScanF10);         // the menu counts as open: F10 goes to the window
+  machine.AtKey(16, 0, kScanAltX);
+  ::Run();
+  ASSERT_FALSE(machine.Stalled());
+  EXPECT_TRUE(afterPress);
+  ExpectOpen();
+  EXPECT_EQ(engine->activeId, formulaWindowId);
+  EXPECT_EQ(probes[3]->keys, 1);
+  // Once active again, its own handlers close it.
+  ActivateWindow(kMainMenuId);
+  menu->MouseMove(-5, 3);
+  ExpectClosed();
+}
+
+TEST_F(MainMenuTest, AltXEndsTheRunWhileTheMenuIsOpen) {
+  machine.SetMouseCell(10, 10, false);
+  machine.AtKey(3, 0, kScanF10);
+  machine.AtKey(6, 0, kScanAltX);
+  ::Run();
+  ASSERT_FALSE(machine.Stalled());
+  EXPECT_TRUE(engine->quitRequested);
+  ExpectOpen();
+}
+
+}  // namespace
+}  // namespace appwin_test

@@ -1,0 +1,148 @@
+#include "app/result_window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "appwin_fixture.h"
+#include "formula/workspace.h"
+#include "screen/drawing.h"
+#include "screen/glyphs.h"
+#include "windows/keys.h"
+
+namespace appwin_test {
+namespace {
+
+// The window at (0, 18): result rows 1, 3 and 4 are screen rows 19, 21, 22.
+constexpr int kTop = 18;
+const std::string kEps(1, static_cast<char>(kEpsilonChar));
+const std::string kPm(1, static_cast<char>(kPlusMinusChar));
+
+class ResultWindowTest : public AppWindowTest {
+ protected:
+  void SetUp() override {
+    AppWindowTest::SetUp();
+    messages.Set(26, "Result");
+    messages.Set(27, "The error is zero.");
+    messages.Set(28, "No error formula.");
+    messages.Set(29, "No value yet.");
+    InstallBuiltInWindows();
+    ClearWorkspace();
+    PercentText = "";
+    ValueText = "";
+    AbsoluteErrorText = "";
+    FormulaValue = Real48();
+    AbsoluteError = Real48();
+    result =
+        static_cast<ResultWindow*>(Window(RegisterWindow(std::make_unique<ResultWindow>(0, kTop))));
+  }
+
+  void TearDown() override {
+    ClearWorkspace();
+    AppWindowTest::TearDown();
+  }
+
+  // Row r of the window body as shown, trailing blanks removed.
+  std::string BodyRow(int r) {
+    std::string text = Row(kTop + r, 0, 61);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  }
+
+  ResultWindow* result = nullptr;
+};
+
+TEST_F(ResultWindowTest, RowsForTheResultTexts) {
+  struct Case {
+    const char* name;
+    const char* percent;
+    const char* namePart;
+    const char* value;
+    const char* error;
+    double formulaValue;
+    double absoluteError;
+    const char* derived;
+    std::string row1;
+    std::string row3;
+    std::string row4;
+  };
+  const Case cases[] = {
+      {"plain result", "12", "s=", "3.5", "0.4", 3.5, 0.4, "A/a", " " + kEps + "=12%",
+       " s=3.5" + kPm + "0.4", ""},
+      {"no equals sign", "5", "", "3", "0.2", 3, 0.2, "T/t", " " + kEps + "=5%", " 3" + kPm + "0.2",
+       ""},
+      {"division by zero", "Division by zero", "s=", "3.5", "0.4", 3.5, 0.4, "A/a",
+       " Division by zero", "No value yet.", ""},
+      {"status beginning with a blank", " zero divisor", "s=", "1", "1", 1, 1, "A/a",
+       " " + kEps + "= zero divisor%", "No value yet.", ""},
+      {"minus sign", "-3", "s=", "1", "1", 1, 1, "A/a", " " + kEps + "=-3%", "No value yet.", ""},
+      {"zero value, zero error", "0", "s=", "0", "0", 0, 0, "A/a", " " + kEps + "=0%",
+       " s=0" + kPm + "0", ""},
+      {"empty formula", "0", "", "0", "0", 0, 0, "", " " + kEps + "=0%", " 0" + kPm + "0",
+       "No error formula."},
+      {"constant", "0", "s=", "2", "0", 2, 0, "0", " " + kEps + "=0%", " s=2" + kPm + "0",
+       "The error is zero."},
+      {"zero error, empty derived formula", "0", "s=", "2", "0", 2, 0, "", " " + kEps + "=0%",
+       " s=2" + kPm + "0", "The error is zero."},
+      {"error, empty derived formula", "3", "", "5", "0.1", 5, 0.1, "", " " + kEps + "=3%",
+       " 5" + kPm + "0.1", "No error formula."},
+      {"nothing computed yet", "", "", "", "", 0, 0, "", " " + kEps + "=%", "No value yet.", ""},
+  };
+  for (const Case& c : cases) {
+    PercentText = c.percent;
+    NamePart = c.namePart;
+    ValueText = c.value;
+    AbsoluteErrorText = c.error;
+    FormulaValue = Real48(c.formulaValue);
+    AbsoluteError = Real48(c.absoluteError);
+    DerivedFormula = c.derived;
+    EXPECT_EQ(BodyRow(1), c.row1) << c.name;
+    EXPECT_EQ(BodyRow(2), "") << c.name;
+    EXPECT_EQ(BodyRow(3), c.row3) << c.name;
+    EXPECT_EQ(BodyRow(4), c.row4) << c.name;
+    EXPECT_EQ(BodyRow(5), "") << c.name;
+    const bool numeric = c.percent[0] >= '0' && c.percent[0] <= '9';
+    EXPECT_EQ(machine.AttributeAt(0, kTop + 1), 0xF0) << c.name;
+    EXPECT_EQ(machine.AttributeAt(1, kTop + 3), numeric ? 0xF0 : 0xF2) << c.name;
+    if (!c.row4.empty()) {
+      EXPECT_EQ(machine.AttributeAt(1, kTop + 4), 0xF2) << c.name;
+    }
+  }
+}
+
+TEST_F(ResultWindowTest, LongTextsAreCutAtTheRightEdge) {
+  PercentText = "7";
+  NamePart = std::string(70, 'n') + "=";
+  ValueText = "1";
+  AbsoluteErrorText = "1";
+  FormulaValue = Real48(1.0);
+  AbsoluteError = Real48(1.0);
+  DerivedFormula = "A/a";
+  Redraw();
+  EXPECT_EQ(machine.RowText(kTop + 3, 0, 61), " " + std::string(60, 'n'));
+  EXPECT_EQ(machine.CharAt(61, kTop + 3), kLightShadeChar);  // the shadow over the desktop
+}
+
+TEST_F(ResultWindowTest, FrameAndTitle) {
+  EXPECT_EQ(result->x2, 60);
+  EXPECT_EQ(result->y2, kTop + 5);
+  EXPECT_EQ(result->colour, 15);
+  EXPECT_FALSE(result->hasCursor);
+  EXPECT_EQ(Row(kTop, 27, 6), "Result");
+  EXPECT_EQ(machine.AttributeAt(27, kTop), 0x5F);
+}
+
+TEST_F(ResultWindowTest, F1OpensTopic89AndCtrlF5MovesTheWindow) {
+  result->Key(0, kScanF1);
+  EXPECT_EQ(help->topLine, 89);
+  EXPECT_EQ(engine->activeId, kHelpWindowId);
+  ActivateWindow(result->id);
+  result->Key(0, kScanCtrlF5);
+  result->Key(0, kScanUp);
+  result->Key(kKeyEnter, 0);
+  EXPECT_EQ(result->y1, kTop - 1);
+  EXPECT_FALSE(result->moving);
+}
+
+}  // namespace
+}  // namespace appwin_test
