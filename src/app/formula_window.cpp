@@ -1,0 +1,108 @@
+#include "app/formula_window.h"
+
+#include <string>
+
+#include "app/window_ids.h"
+#include "formula/analysis.h"
+#include "formula/workspace.h"
+#include "shell/engine.h"
+#include "shell/message_catalogue.h"
+#include "windows/keys.h"
+#include "windows/window_manager.h"
+
+namespace {
+constexpr int kTitleMessage = 22;
+constexpr int kPromptMessage = 23;
+constexpr int kDiagnosticMessage = 24;
+constexpr std::int16_t kHelpTopic = 56;
+constexpr std::uint8_t kColour = 15;
+constexpr std::uint8_t kTextAttr = kColour << 4;
+constexpr std::uint8_t kDiagnosticAttr = (kColour << 4) + 9;
+constexpr std::int16_t kFormulaRow = 2;
+// Typing stops here; a loaded formula may be longer.
+constexpr std::size_t kTypedLimit = 77;
+// Alt-1 .. Alt-0 give the subscript characters 12h .. 1Bh.
+constexpr std::uint8_t kAltDigitOffset = 0x66;
+
+bool IsFormulaCharacter(std::uint8_t ch) {
+  return (ch >= '(' && ch <= '+') || (ch >= '-' && ch <= '9') || ch == '=' || ch == '^' ||
+         (ch >= 'a' && ch <= 'z');
+}
+}  // namespace
+
+FormulaWindow::FormulaWindow(std::int16_t x, std::int16_t y)
+    : FramedWindow(x, y, static_cast<std::int16_t>(x + 78), static_cast<std::int16_t>(y + 5),
+                   kColour, messages[kTitleMessage], kHelpTopic) {
+  hasCursor = true;
+  editPosition = 1;
+  PlaceCursor();
+}
+
+void FormulaWindow::PlaceCursor() {
+  SetCursor(editPosition, kFormulaRow);
+}
+
+void FormulaWindow::Draw() {
+  DrawFrame();
+  WriteAt(1, 1, messages[kPromptMessage], kTextAttr);
+  WriteAt(1, kFormulaRow, FormulaText, kTextAttr);
+  if (IsDiagnostic(DerivedFormula)) {
+    WriteAt(1, 4, messages[kDiagnosticMessage] + DerivedFormula.str(), kDiagnosticAttr);
+  }
+}
+
+void FormulaWindow::Changed() {
+  engine->redrawNeeded = true;
+  AnalyseFormula();
+}
+
+void FormulaWindow::InsertCharacter(char c) {
+  if (FormulaText.size() >= kTypedLimit) return;
+  if (!FormulaText.Insert(static_cast<std::size_t>(editPosition - 1), c)) return;
+  ++editPosition;
+  PlaceCursor();
+  Changed();
+}
+
+void FormulaWindow::Key(std::uint8_t ch, std::uint8_t scan) {
+  FramedWindow::Key(ch, scan);
+  if (moving) return;
+  // The formula may have been replaced since the last key (a work file, the
+  // demonstration); never edit outside it.
+  const auto end = static_cast<std::int16_t>(FormulaText.size() + 1);
+  if (editPosition > end) editPosition = end;
+  if (editPosition < 1) editPosition = 1;
+
+  if (ch == 0) {
+    if (scan == kScanLeft) {
+      if (editPosition > 1) --editPosition;
+    } else if (scan == kScanRight) {
+      if (editPosition < end) ++editPosition;
+    } else if (scan == kScanDel) {
+      if (editPosition != end) {
+        FormulaText.Erase(static_cast<std::size_t>(editPosition - 1));
+        Changed();
+      }
+    } else if (scan >= kScanAlt1 && scan <= kScanAlt0) {
+      InsertCharacter(static_cast<char>(scan - kAltDigitOffset));
+    }
+    PlaceCursor();
+    return;
+  }
+  if (ch == kKeyBackspace) {
+    if (editPosition > 1) {
+      --editPosition;
+      FormulaText.Erase(static_cast<std::size_t>(editPosition - 1));
+      PlaceCursor();
+      Changed();
+    }
+    return;
+  }
+  if (!IsFormulaCharacter(ch)) return;
+  if (ch == '=' && FormulaText.str().find('=') != std::string::npos) return;
+  InsertCharacter(static_cast<char>(ch));
+}
+
+FormulaWindow& TheFormulaWindow() {
+  return static_cast<FormulaWindow&>(*Window(formulaWindowId));
+}
