@@ -1,0 +1,237 @@
+#include "files/demo_player.h"
+
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "app/formula_window.h"
+#include "app/window_ids.h"
+#include "files/macros.h"
+#include "formula/analysis.h"
+#include "formula/workspace.h"
+#include "platform/machine.h"
+#include "screen/mouse.h"
+#include "shell/console.h"
+#include "shell/engine.h"
+#include "shell/text_file.h"
+#include "windows/keys.h"
+#include "windows/view.h"
+#include "windows/window_manager.h"
+
+std::array<std::string, 5> CaptionLines;
+
+namespace {
+
+constexpr const char* kScriptName = "demo.scr";
+constexpr std::size_t kCaptionCapacity = 80;
+constexpr std::uint16_t kTicksPerKeystroke = 4;
+constexpr int kHighestWindowId = kWindowSlots - 1;
+// Tick differences beyond this are the count going back, not time passing.
+constexpr std::uint32_t kLargestTickStep = 0x7FFFFFFF;
+
+// Keys typed while a macro plays. They are taken out of the keyboard so that
+// the pause between keystrokes can sleep, and are read by the next wait.
+std::deque<std::uint8_t> typeAhead;
+
+bool demoRunning = false;
+
+void TakeTypeAhead() {
+  while (console::KeyAvailable()) typeAhead.push_back(console::ReadKey());
+}
+
+std::uint8_t NextKey() {
+  if (!typeAhead.empty()) {
+    const std::uint8_t c = typeAhead.front();
+    typeAhead.pop_front();
+    return c;
+  }
+  return console::ReadKey();
+}
+
+// Waits for Enter or Esc; true for Esc. The scan code behind an extended key
+// is not a character, so it can neither continue nor stop.
+bool WaitForUser() {
+  for (;;) {
+    const std::uint8_t c = NextKey();
+    if (c == 0) {
+      NextKey();
+      continue;
+    }
+    if (c == kKeyEnter) return false;
+    if (c == kKeyEsc) return true;
+  }
+}
+
+// A window the script may name: 0 for none, or a slot that holds a window.
+bool NamesWindowOrNone(int id) {
+  return id == 0 || (id > 0 && id <= kHighestWindowId && Window(static_cast<std::uint8_t>(id)));
+}
+
+struct Step {
+  int hide = 0;
+  int bringForward = 0;
+  int macro = 0;
+  int target = 0;
+  std::array<std::string, 5> captions;
+};
+
+// One step of the script, or nothing when it is malformed: a field that is not
+// a 16-bit integer, a window id that names no window, a macro number outside
+// 0..8, or a macro without a target window.
+std::optional<Step> ReadStep(TextFile& script) {
+  Step step;
+  for (int* field : {&step.hide, &step.bringForward, &step.macro, &step.target}) {
+    const std::optional<std::int16_t> value = script.ReadInteger();
+    if (!value) return std::nullopt;
+    *field = *value;
+    script.EndLine();
+  }
+  for (std::size_t line = 1; line <= 4; ++line)
+    step.captions[line] = script.ReadLine(kCaptionCapacity);
+
+  if (!NamesWindowOrNone(step.hide) || !NamesWindowOrNone(step.bringForward)) return std::nullopt;
+  // The menu button keeps its place above the band; it is never brought forward.
+  if (step.bringForward == kMenuButtonId) return std::nullopt;
+  if (step.macro < 0 || step.macro > kMacroCount) return std::nullopt;
+  if (step.macro != 0 && (step.target < 0 || step.target > kHighestWindowId ||
+                          !Window(static_cast<std::uint8_t>(step.target)))) {
+    return std::nullopt;
+  }
+  return step;
+}
+
+void BringForward(std::uint8_t a) {
+  const std::uint8_t p = engine->activeId;
+  if (View* active = Window(p)) active->Deactivate();
+  ActivateWindow(a);
+  ActivateWindow(captionWindowId);
+  // The caption stays on top; the error table alone takes the activation.
+  if (a == errorWindowId) {
+    engine->activeId = errorWindowId;
+    Window(errorWindowId)->Activate();
+  } else {
+    engine->activeId = p;
+    if (p != errorWindowId) {
+      if (View* previous = Window(p)) previous->Activate();
+    }
+  }
+}
+
+// Carries out a step up to its wait; true when the user stopped the demonstration.
+bool PlayStep(const Step& step) {
+  if (step.target >= 0 && step.target <= kHighestWindowId) {
+    engine->demoTargetId = static_cast<std::uint8_t>(step.target);
+  }
+  for (std::size_t line = 1; line <= 4; ++line) CaptionLines[line] = step.captions[line];
+  if (step.hide != 0) {
+    View& window = *Window(static_cast<std::uint8_t>(step.hide));
+    window.visible = false;
+    window.Deactivate();
+  }
+  if (step.bringForward != 0) BringForward(static_cast<std::uint8_t>(step.bringForward));
+  Redraw();
+  if (WaitForUser()) return true;
+  if (step.macro != 0) PlayMacro(step.macro);
+  return false;
+}
+
+void Hide(std::uint8_t id) {
+  if (View* window = Window(id)) HideWindow(*window);
+}
+
+void Show(std::uint8_t id) {
+  if (Window(id)) ActivateWindow(id);
+}
+
+void PlaceResultWindow(std::int16_t x, std::int16_t y) {
+  View* result = Window(resultWindowId);
+  if (result == nullptr) return;
+  const std::int16_t width = static_cast<std::int16_t>(result->x2 - result->x1);
+  const std::int16_t height = static_cast<std::int16_t>(result->y2 - result->y1);
+  result->x1 = x;
+  result->y1 = y;
+  result->x2 = static_cast<std::int16_t>(x + width);
+  result->y2 = static_cast<std::int16_t>(y + height);
+}
+
+void Prepare() {
+  for (std::uint8_t id :
+       {kHelpWindowId, resultWindowId, errorWindowId, tableWindowId, formulaWindowId}) {
+    Hide(id);
+  }
+  MouseHide();
+  PlaceResultWindow(3, 12);
+  Show(captionWindowId);
+}
+
+void Restore() {
+  Hide(captionWindowId);
+  if (View* menu = Window(kMainMenuId)) menu->visible = false;
+  if (View* button = Window(kMenuButtonId)) button->visible = true;
+  PlaceResultWindow(0, 18);
+  for (std::uint8_t id :
+       {resultWindowId, errorWindowId, tableWindowId, formulaWindowId, kHelpWindowId}) {
+    Show(id);
+  }
+  ClearWorkspace();
+  FormulaWindow& formulaWindow = TheFormulaWindow();
+  formulaWindow.editPosition = 1;
+  formulaWindow.PlaceCursor();
+  AnalyseFormula();
+  MouseShow();
+  // Keys typed during the last macro have no wait left to read them.
+  typeAhead.clear();
+}
+
+}  // namespace
+
+void RunDemo() {
+  // A macro that presses Enter on the intro window must not start a second
+  // demonstration inside the first.
+  if (demoRunning) return;
+  demoRunning = true;
+  Prepare();
+  TextFile script;
+  // A script that cannot be read ends the demonstration at once, through the
+  // same restoration as its end.
+  if (script.Open(kScriptName) == 0) {
+    while (!script.AtEnd()) {
+      const std::optional<Step> step = ReadStep(script);
+      if (!step || PlayStep(*step)) break;
+    }
+    script.Close();
+  }
+  Restore();
+  demoRunning = false;
+}
+
+void PlayMacro(int k) {
+  const MacroRecord& macro = BuiltInMacro(k);
+  engine->macroRunning = true;
+  for (std::size_t i = 0; i < macro.length / 2u; ++i) {
+    const MacroKey key = KeyOf(macro, i);
+    if (View* target = Window(engine->demoTargetId)) target->Key(key.ch, key.scan);
+    if (engine->redrawNeeded) Redraw();
+    WaitTicks(kTicksPerKeystroke);
+  }
+  engine->macroRunning = false;
+}
+
+void WaitTicks(std::uint16_t n) {
+  platform::Machine& machine = platform::TheMachine();
+  std::uint32_t elapsed = 0;
+  std::uint32_t last = machine.TickCount();
+  for (;;) {
+    TakeTypeAhead();
+    const std::uint32_t now = machine.TickCount();
+    // Unsigned, so a count that wraps around still moves on; a count that
+    // goes back (a clock reset at midnight) counts as one tick.
+    std::uint32_t step = now - last;
+    if (step > kLargestTickStep) step = 1;
+    elapsed += step;
+    last = now;
+    if (elapsed >= n) return;
+    machine.WaitForInput(now + (n - elapsed));
+  }
+}

@@ -1,0 +1,80 @@
+#include "files/file_name_prompt.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "screen/drawing.h"
+#include "shell/console.h"
+#include "shell/engine.h"
+#include "shell/message_catalogue.h"
+#include "windows/keys.h"
+#include "windows/view.h"
+#include "windows/window_manager.h"
+
+namespace {
+
+constexpr int kBottomRow = 25;
+constexpr std::uint8_t kPromptAttr = 0xE9;  // light blue on yellow
+// Writing the 80th column would scroll the screen, so the prompt and a full
+// name together stay within 79 columns.
+constexpr std::size_t kPromptCapacity = 79 - kFileNameCapacity;
+
+bool InNameSet(std::uint8_t c) {
+  return c == '.' || c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+         (c >= 'a' && c <= 'z');
+}
+
+// "." and ".." name directories, never a work file.
+bool NamesDirectory(std::string_view name) {
+  return name == "." || name == "..";
+}
+
+// Puts back the text cursor of the window the prompt interrupted.
+void LeavePrompt() {
+  HideCursor();
+  if (View* active = Window(engine->activeId)) active->Activate();
+}
+
+}  // namespace
+
+std::string AskFileName(int promptMessage) {
+  Redraw();
+  // The prompt bypasses the screen buffer; the next repaint covers it.
+  engine->redrawNeeded = true;
+  console::MoveCursor(1, kBottomRow);
+  console::SetAttribute(kPromptAttr);
+  console::ClearToEndOfLine();
+  console::Write(std::string_view(messages[promptMessage]).substr(0, kPromptCapacity));
+  ShowCursor();
+
+  std::string name;
+  for (;;) {
+    // An extended key reads as 0, which is not in the name set, and then as
+    // its scan code, which is taken like a typed character.
+    const std::uint8_t c = console::ReadKey();
+    if (c == kKeyEsc) {
+      LeavePrompt();
+      return {};
+    }
+    if (c == kKeyEnter) {
+      if (NamesDirectory(name)) continue;
+      break;
+    }
+    if (c == kKeyBackspace) {
+      if (name.empty()) continue;
+      name.pop_back();
+      const int column = console::CursorColumn() - 1;
+      const int row = console::CursorRow();
+      console::MoveCursor(column, row);
+      console::Write(" ");
+      console::MoveCursor(column, row);
+      continue;
+    }
+    if (InNameSet(c) && name.size() < kFileNameCapacity) {
+      name.push_back(static_cast<char>(c));
+      console::Write(std::string_view(&name.back(), 1));
+    }
+  }
+  LeavePrompt();
+  return name;
+}

@@ -1,0 +1,161 @@
+#include "files/file_name_prompt.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "files_fixture.h"
+#include "screen/drawing.h"
+#include "windows/keys.h"
+
+namespace files_test {
+namespace {
+
+struct KeyPress {
+  std::uint8_t ch;
+  std::uint8_t scan;
+};
+
+KeyPress Ch(char c) {
+  return {static_cast<std::uint8_t>(c), 0};
+}
+constexpr KeyPress kEnter{kKeyEnter, 0};
+constexpr KeyPress kEsc{kKeyEsc, 0};
+constexpr KeyPress kBackspace{kKeyBackspace, 0};
+constexpr KeyPress kLeftArrow{0, kScanLeft};
+constexpr KeyPress kDownArrow{0, kScanDown};
+constexpr KeyPress kF1{0, kScanF1};
+
+std::vector<KeyPress> Text(const std::string& s) {
+  std::vector<KeyPress> keys;
+  for (char c : s) keys.push_back(Ch(c));
+  return keys;
+}
+
+std::vector<KeyPress> operator+(std::vector<KeyPress> a, const std::vector<KeyPress>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+class PromptTest : public FilesTest {
+ protected:
+  void SetUp() override {
+    FilesTest::SetUp();
+    auto window = std::make_unique<FramedWindow>(10, 3, 50, 9, 15, "Editor", 5);
+    editor = window.get();
+    editor->hasCursor = true;
+    RegisterWindow(std::move(window));
+    editor->SetCursor(4, 2);
+  }
+  void Press(const std::vector<KeyPress>& keys) {
+    for (const KeyPress& k : keys) machine.PushKey(k.ch, k.scan);
+  }
+
+  FramedWindow* editor = nullptr;
+};
+
+struct NameCase {
+  const char* what;
+  std::vector<KeyPress> keys;
+  std::string name;
+};
+
+TEST_F(PromptTest, TypedKeysGiveTheName) {
+  const std::vector<NameCase> cases = {
+      {"a plain name", Text("work.dat") + std::vector{kEnter}, "work.dat"},
+      {"every class of the name set", Text("Az09._") + std::vector{kEnter}, "Az09._"},
+      {"Esc cancels what was typed", Text("work") + std::vector{kEsc}, ""},
+      {"Enter at once", {kEnter}, ""},
+      {"the 21st character is ignored", Text("abcdefghijklmnopqrstu") + std::vector{kEnter},
+       "abcdefghijklmnopqrst"},
+      {"Backspace on an empty name", std::vector{kBackspace} + Text("a") + std::vector{kEnter},
+       "a"},
+      {"Backspace drops the last character",
+       Text("abc") + std::vector{kBackspace, kBackspace} + Text("x") + std::vector{kEnter}, "ax"},
+      {"a backslash and a colon are ignored", Text("c:\\dir\\w") + std::vector{kEnter}, "cdirw"},
+      {"blanks, slashes and other signs are ignored", Text("a b/c-d*e") + std::vector{kEnter},
+       "abcde"},
+      {"the Left arrow adds K", Text("x") + std::vector{kLeftArrow, kEnter}, "xK"},
+      {"the Down arrow adds P", std::vector{kDownArrow, kEnter}, "P"},
+      {"F1 adds nothing", Text("y") + std::vector{kF1, kEnter}, "y"},
+      {"a full name still takes Backspace",
+       Text("abcdefghijklmnopqrst") + std::vector{kBackspace} + Text("XY") + std::vector{kEnter},
+       "abcdefghijklmnopqrsX"},
+      {"Enter on \".\" is refused",
+       Text(".") + std::vector{kEnter} + Text("x") + std::vector{kEnter}, ".x"},
+      {"Enter on \"..\" is refused", Text("..") + std::vector{kEnter, kEsc}, ""},
+      {"names that only begin with points are taken", Text("...") + std::vector{kEnter}, "..."},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Press(c.keys);
+    EXPECT_EQ(AskFileName(30), c.name);
+    EXPECT_EQ(machine.PendingKeyBytes(), 0u);
+  }
+}
+
+TEST_F(PromptTest, BottomLineShowsThePromptAndTheName) {
+  Press(Text("ab:c") + std::vector{kBackspace, kEnter});
+  ASSERT_EQ(AskFileName(31), "ab");
+  const std::string expected = std::string(kSavePrompt) + "ab";
+  EXPECT_EQ(machine.RowText(24, 0, static_cast<int>(expected.size()) + 1), expected + " ");
+  EXPECT_EQ(machine.RowText(24), expected + std::string(80 - expected.size(), ' '));
+  for (int column = 0; column < platform::kColumns; ++column) {
+    EXPECT_EQ(machine.AttributeAt(column, 24), 0xE9) << "column " << column;
+  }
+}
+
+TEST_F(PromptTest, ScreenIsRepaintedFirstAndAgainAfterwards) {
+  engine->redrawNeeded = false;
+  Press({kEsc});
+  AskFileName(30);
+  // The windows are on the screen under the prompt, and the next pass of the
+  // event loop paints over the prompt.
+  EXPECT_EQ(machine.RowText(3, 10, 1), std::string(1, static_cast<char>(kCloseBoxChar)));
+  EXPECT_TRUE(engine->redrawNeeded);
+}
+
+TEST_F(PromptTest, CursorShowsAtThePromptAndReturnsToTheWindow) {
+  bool cursorAtPrompt = false;
+  int promptColumn = 0;
+  machine.At(1, [&](platform::SimulatedMachine& m) {
+    cursorAtPrompt = m.CursorVisible() && m.CursorRow() == 25;
+    promptColumn = m.CursorColumn();
+    m.PushKey(kKeyEnter);
+  });
+  Type("ok");
+  EXPECT_EQ(AskFileName(30), "ok");
+  EXPECT_TRUE(cursorAtPrompt);
+  EXPECT_EQ(promptColumn, static_cast<int>(std::string(kLoadPrompt).size()) + 3);
+  // The editor's cursor is put back where the window keeps it.
+  EXPECT_TRUE(machine.CursorVisible());
+  EXPECT_EQ(machine.CursorColumn(), 10 + 4 + 1);
+  EXPECT_EQ(machine.CursorRow(), 3 + 2 + 1);
+
+  Press({kEsc});
+  EXPECT_EQ(AskFileName(30), "");
+  EXPECT_EQ(machine.CursorColumn(), 15);
+  EXPECT_EQ(machine.CursorRow(), 6);
+}
+
+TEST_F(PromptTest, CursorStaysHiddenForAWindowWithoutOne) {
+  ActivateWindow(kHelpWindowId);
+  Press(Text("x") + std::vector{kEnter});
+  AskFileName(30);
+  EXPECT_FALSE(machine.CursorVisible());
+}
+
+// A catalogue text too long for the line must not push a full name into the
+// last column, where the console would scroll the whole screen.
+TEST_F(PromptTest, LongPromptIsCutSoTheScreenNeverScrolls) {
+  messages.Set(30, std::string(100, 'p'));
+  Press(Text("abcdefghijklmnopqrst") + std::vector{kEnter});
+  EXPECT_EQ(AskFileName(30), "abcdefghijklmnopqrst");
+  EXPECT_EQ(machine.RowText(24), std::string(59, 'p') + "abcdefghijklmnopqrst ");
+  EXPECT_EQ(machine.RowText(3, 10, 1), std::string(1, static_cast<char>(kCloseBoxChar)));
+}
+
+}  // namespace
+}  // namespace files_test
