@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "platform/machine.h"
 #include "platform/terminal_machine.h"
@@ -16,8 +17,13 @@ int main() {
   // installed copy keeps them.
   ResolveDataDirectory(InstalledDataDirectory());
 
-  std::unique_ptr<platform::Machine> machine = platform::CreateTerminalMachine();
-  if (!machine) return 1;  // the factory has reported why
+  std::string error;
+  std::unique_ptr<platform::TerminalMachine> machine =
+      platform::TerminalMachine::Open(platform::TerminalOptions{}, error);
+  if (!machine) {
+    std::fprintf(stderr, "errcalc: %s\n", error.c_str());
+    return 1;
+  }
   platform::InstallMachine(machine.get());
 
   int status = 0;

@@ -318,7 +318,8 @@ TEST_F(StartupTest, UnreadableCatalogueStopsWithItsErrorCode) {
   EXPECT_NE(status, 0);
   EXPECT_EQ(engine, nullptr);
   EXPECT_TRUE(machine->ModeSets().empty());
-  EXPECT_EQ(Row(3).rfind("errcalc: cannot read LANG.INI", 0), 0u) << Row(3);
+  EXPECT_EQ(Row(3), "Initializing engine...");
+  EXPECT_EQ(Row(4).rfind("errcalc: cannot read LANG.INI", 0), 0u) << Row(4);
 }
 
 TEST_F(StartupTest, DataFolderIsTheCurrentOneUnlessOnlyTheInstalledOneHasTheCatalogue) {
@@ -432,7 +433,7 @@ TEST_F(StartupTest, WholeRunFromStartToBanner) {
   machine->AtKey(tick += 2, 0, kScanAltX);
   machine->SetWatchdog(tick + 100);
   ASSERT_EQ(StartApplication(), 0);
-  Run();
+  ::Run();
   EXPECT_FALSE(machine->Stalled());
   EXPECT_TRUE(checked);
   DoneEngine();
