@@ -83,11 +83,11 @@ class EndToEnd : public ::testing::Test {
 
   // Runs the program in the work folder; its exit status lands in a file and
   // the pane stays open afterwards so the screen can still be read.
-  void StartProgram() {
+  void StartProgram(const std::string& program = ERRCALC_BINARY) {
     const fs::path status = dir / "status";
     const std::string command = "cd " + TmuxSession::Quote(work.string()) +
                                 " && TERM=tmux-256color LC_ALL=C.UTF-8 " +
-                                TmuxSession::Quote(ERRCALC_BINARY) + "; echo $? > " +
+                                TmuxSession::Quote(program) + "; echo $? > " +
                                 TmuxSession::Quote(status.string()) + "; exec sleep 600";
     session = std::make_unique<TmuxSession>();
     ASSERT_TRUE(session->Start(command));
@@ -249,6 +249,47 @@ TEST_F(EndToEnd, MissingCatalogueStopsWithStatusTwo) {
   for (std::size_t i = start + 2; i < lines.size(); ++i) {
     EXPECT_EQ(RightTrimmed(lines[i]), "") << "row " << i << ":\n" << screen;
   }
+}
+
+TEST_F(EndToEnd, InstalledProgramFindsItsDataBesideItsFolder) {
+  const fs::path prefix = dir / "prefix";
+  const std::string install = TmuxSession::Quote(CMAKE_COMMAND) + " --install " +
+                              TmuxSession::Quote(ERRCALC_BUILD_DIR) + " --prefix " +
+                              TmuxSession::Quote(prefix.string()) + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(install.c_str()), 0);
+  ASSERT_TRUE(fs::exists(prefix / "share" / "errcalc" / "LANG.INI"));
+  ASSERT_EQ(catalogue.Load((prefix / "share" / "errcalc" / "LANG.INI").c_str()), 0);
+  // A line of the help text's first page that nothing else shows: plain
+  // ASCII, not the first line (which the intro repeats).
+  std::ifstream help(prefix / "share" / "errcalc" / "^()^.~~~", std::ios::binary);
+  std::string helpLine;
+  for (int n = 1; n <= 11; ++n) {
+    std::string line;
+    std::getline(help, line);
+    line = Trimmed(line.substr(0, line.find('\r')));
+    bool ascii = line.size() > 10;
+    for (unsigned char c : line) ascii = ascii && c >= 0x20 && c < 0x7F;
+    if (n > 1 && ascii) {
+      helpLine = line;
+      break;
+    }
+  }
+  ASSERT_FALSE(helpLine.empty());
+
+  // The work folder holds no data files; the program starts all the same.
+  StartProgram((prefix / "bin" / "errcalc").string());
+  std::string screen;
+  ASSERT_TRUE(session->WaitForText(Message(32), &screen)) << screen;
+  session->Keys({"Escape"});
+  ASSERT_TRUE(session->WaitFor(
+      [&](const std::string& s) {
+        return s.find(Message(32)) == std::string::npos && s.find(helpLine) != std::string::npos;
+      },
+      &screen))
+      << screen;
+  session->Keys({"M-x"});
+  EXPECT_EQ(ExitStatus(), 0);
+  EXPECT_TRUE(fs::is_empty(work));
 }
 
 }  // namespace
