@@ -323,6 +323,9 @@ void TerminalMachine::LoadGlyphs(std::span<const GlyphPattern> glyphs) {
 
 short TerminalMachine::PairFor(int foreground, int background) {
   if (scheme_ == ColourScheme::kMonochrome) return 0;
+  // Pair 0 is the library's light grey on black, in ANSI numbering; it is no
+  // pair of its own, which matters with the 63 pairs of an 8-colour terminal.
+  if (scheme_ != ColourScheme::kPalette256 && foreground == 7 && background == 0) return 0;
   const int key = (foreground + 1) * 512 + (background + 1);
   if (auto it = pairs_.find(key); it != pairs_.end()) return it->second;
   if (nextPair_ >= COLOR_PAIRS || nextPair_ == 0x7FFF) return 0;

@@ -1,6 +1,7 @@
 // A small program on the terminal machine for the end-to-end test: shows
 // coloured cells and glyphs, logs every key as "ch,scan" and every mouse
-// change as "x,y,buttons" (hex key bytes, decimal mouse units), and ends on
+// change as "x,y,buttons" (hex key bytes, decimal mouse units), writes a
+// prompt through the console on F2 and hides the cursor on F3, and ends on
 // Alt-X with a line printed on the restored screen.
 #include <array>
 #include <cstdio>
@@ -63,7 +64,7 @@ int main() {
   }
   platform::TerminalMachine& m = *machine;
   const std::uint8_t startMode = m.CurrentMode();
-  m.Write("probe start");
+  m.Write("probe start \xB0\xF1");
   m.WriteLineEnd();
 
   m.SetMode(platform::kTextMode80x25);
@@ -112,6 +113,15 @@ int main() {
       std::snprintf(line, sizeof line, "key %02X,%02X", ch, scan);
       add(line);
       if (ch == 0 && scan == 0x2D) break;
+      if (ch == 0 && scan == 0x3C) {
+        // F2: a prompt on the bottom line through the console, cursor after it.
+        m.MoveCursor(1, platform::kRows);
+        m.SetTextAttribute(0x1F);
+        m.Write("name: ");
+        m.ClearToEndOfLine();
+        m.SetCursorShape(6, 7);
+      }
+      if (ch == 0 && scan == 0x3D) m.SetCursorShape(0x20, 0);  // F3: cursor off
     }
     const platform::MouseStatus now = m.MouseQuery();
     if (now.x != last.x || now.y != last.y || now.buttons != last.buttons) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,7 +63,7 @@ class TmuxPane {
                    "ulimit -c 0\n"
                    "unset LINES COLUMNS\n"
                    "echo shell before\n"
-                   "TERM=%s LC_ALL=C.UTF-8 %s\n"
+                   "TERM=%s LC_ALL=C.UTF-8 ASAN_OPTIONS=handle_segv=0 %s\n"
                    "echo probe exit $?\n"
                    "stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon -e -icanon -e echo -e -echo"
                    " | tr '\\n' ' '\n"
@@ -136,6 +137,10 @@ struct TerminalCase {
   const char* blueOnYellow;
 };
 
+void PrintTo(const TerminalCase& c, std::ostream* os) {
+  *os << c.term;
+}
+
 class TerminalInTmux : public ::testing::TestWithParam<TerminalCase> {};
 
 TEST_P(TerminalInTmux, KeysMouseGlyphsColoursAndTheRestoredScreen) {
@@ -171,6 +176,20 @@ TEST_P(TerminalInTmux, KeysMouseGlyphsColoursAndTheRestoredScreen) {
     EXPECT_TRUE(pane.WaitFor(line)) << key << " should give " << pair << "\n" << pane.Screen();
   }
 
+  // Console output on the program's screen, and the hardware cursor.
+  pane.Keys("F2");
+  ASSERT_TRUE(pane.WaitFor(std::to_string(++serial) + " key 00,3C")) << pane.Screen();
+  EXPECT_EQ(Lines(pane.Screen()).back(), "name:");
+  // The line is cleared to its end in the prompt's colours (-N keeps trailing blanks).
+  EXPECT_NE(pane.Tmux("capture-pane -p -e -N")
+                .find(std::string(tc.whiteOnBlue) + "name:" + std::string(75, ' ')),
+            std::string::npos);
+  EXPECT_EQ(pane.Flag("cursor_flag"), "1");
+  EXPECT_EQ(pane.Flag("cursor_x") + "," + pane.Flag("cursor_y"), "6,24");
+  pane.Keys("F3");
+  ASSERT_TRUE(pane.WaitFor(std::to_string(++serial) + " key 00,3D")) << pane.Screen();
+  EXPECT_EQ(pane.Flag("cursor_flag"), "0");
+
   const bool sgr = pane.Flag("mouse_sgr_flag") == "1";
   const struct {
     std::string report;
@@ -199,7 +218,7 @@ TEST_P(TerminalInTmux, KeysMouseGlyphsColoursAndTheRestoredScreen) {
   const std::vector<std::string> after = Lines(pane.Screen());
   ASSERT_GE(after.size(), 5u);
   EXPECT_EQ(after[0], "shell before");
-  EXPECT_EQ(after[1], "probe start");
+  EXPECT_EQ(after[1], "probe start ░±");  // PC characters on the line screen
   EXPECT_EQ(after[2], "probe done");
   EXPECT_EQ(after[3], "probe exit 0");
   EXPECT_EQ(Trim(after[4]), "icanon echo");
@@ -249,7 +268,7 @@ TEST_P(SignalInTmux, RestoresTheTerminal) {
   ASSERT_NE(at, after.end()) << pane.Screen();
   ASSERT_NE(at + 1, after.end());
   EXPECT_EQ(Trim(at[1]), "icanon echo");
-  EXPECT_EQ(after[1], "probe start");
+  EXPECT_EQ(after[1], "probe start ░±");
   EXPECT_EQ(pane.Screen().find("PROBE"), std::string::npos);
   EXPECT_EQ(pane.Flag("alternate_on"), "0");
   EXPECT_EQ(pane.Flag("mouse_any_flag"), "0");
