@@ -72,11 +72,11 @@ TEST_F(WorkedExampleTest, GivesTwentyFourPlusMinusTwoAtSevenPercent) {
   EXPECT_EQ(AbsoluteErrorText.str(), "2");
 
   // The last repaint shows what was typed.
-  EXPECT_EQ(ScreenText(1, 2, 11), "s=v\x1Bt+at^2/2");
+  EXPECT_EQ(ScreenText(1, 2, 12), "s=v\x1Bt+at^2/2");
   EXPECT_EQ(ScreenText(19, 12, 6), "2.0000");
-  EXPECT_EQ(ScreenText(61, 10, 3), "0.1");
+  EXPECT_EQ(ScreenText(59, 10, 3), "0.1");
   EXPECT_EQ(engine->activeId, errorWindowId);
-  EXPECT_EQ(HardwareCursor(), std::make_pair(64, 10));
+  EXPECT_EQ(HardwareCursor(), std::make_pair(62, 10));
 }
 
 }  // namespace

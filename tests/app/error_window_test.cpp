@@ -99,6 +99,7 @@ struct ErrorCellCase {
   const char* name;
   std::string typed;
   std::string cell;
+  friend void PrintTo(const ErrorCellCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ErrorCellTest : public ErrorWindowTest,

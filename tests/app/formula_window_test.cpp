@@ -35,6 +35,7 @@ struct EditCase {
   std::vector<Stroke> keys;
   std::string after;
   int positionAfter;
+  friend void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FormulaEditTest : public FormulaWindowTest, public ::testing::WithParamInterface<EditCase> {};
@@ -43,6 +44,7 @@ TEST_P(FormulaEditTest, Edits) {
   const EditCase& c = GetParam();
   FormulaText = c.before;
   formula().editPosition = static_cast<std::int16_t>(c.position);
+  formula().PlaceCursor();
   Send(formula(), c.keys);
   EXPECT_EQ(FormulaText.str(), c.after);
   EXPECT_EQ(formula().editPosition, c.positionAfter);
@@ -116,10 +118,12 @@ TEST_F(FormulaWindowTest, EveryChangeRunsTheAnalysis) {
   EXPECT_EQ(table().columnCount, 2);
   EXPECT_TRUE(engine->redrawNeeded);
 
-  Send(formula(), Chars("\b"));
-  EXPECT_TRUE(IsDiagnostic(DerivedFormula));  // "a+" is incomplete
+  Send(formula(), Cat({Ext(kScanLeft)}, Chars("*")));
+  EXPECT_EQ(FormulaText.str(), "a+*b");
+  EXPECT_TRUE(IsDiagnostic(DerivedFormula));
+  EXPECT_EQ(table().columnCount, 2);  // a rejected formula leaves the tables
 
-  Send(formula(), {Ext(kScanLeft), Ext(kScanDel)});
+  Send(formula(), Cat(Chars("\b"), Cat({Ext(kScanRight)}, Chars("\b\b"))));
   EXPECT_EQ(FormulaText.str(), "a");
   EXPECT_FALSE(IsDiagnostic(DerivedFormula));
   EXPECT_EQ(table().columnCount, 1);
@@ -198,6 +202,7 @@ struct DiagnosticCase {
   const char* name;
   std::string derived;
   bool shown;
+  friend void PrintTo(const DiagnosticCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FormulaDiagnosticTest : public FormulaWindowTest,

@@ -77,6 +77,7 @@ struct MeanCase {
   std::vector<std::string> measurements;
   std::string meanText;
   double mean;
+  friend void PrintTo(const MeanCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class TableMeanTest : public TableWindowTest, public ::testing::WithParamInterface<MeanCase> {};
@@ -106,6 +107,7 @@ struct CellCase {
   const char* name;
   std::string typed;
   std::string cell;
+  friend void PrintTo(const CellCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class TableCellTest : public TableWindowTest, public ::testing::WithParamInterface<CellCase> {};
@@ -185,6 +187,7 @@ struct DelCase {
   int column;
   std::pair<int, int> cursorAfter;
   std::vector<std::string> columnTwoAfter;
+  friend void PrintTo(const DelCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class TableDelTest : public TableWindowTest, public ::testing::WithParamInterface<DelCase> {};
