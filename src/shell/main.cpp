@@ -37,6 +37,11 @@ int main() {
     AbandonEngine();
     console::WriteLine("errcalc: out of memory");
     status = 1;
+  } catch (const std::exception& fault) {
+    // Whatever went wrong, the user gets the terminal back and a reason.
+    AbandonEngine();
+    console::WriteLine(std::string("errcalc: ") + fault.what());
+    status = 1;
   }
   platform::InstallMachine(nullptr);
   machine.reset();
