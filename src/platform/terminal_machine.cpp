@@ -70,6 +70,19 @@ extern "C" void OnExit() {
   GiveTerminalBack();
 }
 
+// The terminal hung up while hang-ups are ignored (nohup): an interactive
+// program has nothing left to do, and polling a dead terminal would spin.
+[[noreturn]] void TerminalLost() {
+  GiveTerminalBack();
+  std::signal(SIGHUP, SIG_DFL);
+  std::raise(SIGHUP);
+  std::_Exit(128 + SIGHUP);
+}
+
+bool HungUp(const pollfd& p) {
+  return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 void InstallSignalHandlers() {
   static bool atExitRegistered = false;
   if (!atExitRegistered) atExitRegistered = std::atexit(OnExit) == 0;
@@ -625,7 +638,8 @@ void TerminalMachine::PumpLineScreen(int timeoutMs) {
   raw.c_cc[VTIME] = 0;
   ::tcsetattr(fd_, TCSANOW, &raw);
   pollfd p{fd_, POLLIN, 0};
-  if (::poll(&p, 1, timeoutMs) > 0) {
+  if (::poll(&p, 1, timeoutMs) > 0 && HungUp(p)) TerminalLost();
+  if (p.revents & POLLIN) {
     unsigned char buffer[64];
     const ssize_t n = ::read(fd_, buffer, sizeof buffer);
     const std::int64_t ms = NowMs();
@@ -639,9 +653,9 @@ void TerminalMachine::PumpLineScreen(int timeoutMs) {
   scratch_.clear();
 }
 
-int TerminalMachine::TimeoutUntil(std::optional<std::int64_t> tickMs) const {
+int TerminalMachine::TimeoutUntil(std::optional<std::int64_t> tickMs, bool forMouse) const {
   std::optional<std::int64_t> due = tickMs;
-  for (auto d : {decoder_.Deadline(), mouse_.Deadline()}) {
+  for (auto d : {decoder_.Deadline(), forMouse ? mouse_.Deadline() : std::nullopt}) {
     if (d && (!due || *d < *due)) due = d;
   }
   if (!due) return -1;
@@ -655,7 +669,7 @@ void TerminalMachine::WaitOnTerminal(int timeoutMs) {
     return;
   }
   pollfd p{fd_, POLLIN, 0};
-  ::poll(&p, 1, timeoutMs);
+  if (::poll(&p, 1, timeoutMs) > 0 && HungUp(p)) TerminalLost();
 }
 
 bool TerminalMachine::KeyAvailable() {
@@ -674,7 +688,8 @@ std::uint8_t TerminalMachine::ReadKey() {
   for (;;) {
     Pump();
     if (!keys_.empty()) break;
-    WaitOnTerminal(TimeoutUntil(std::nullopt));
+    // Mouse events wait in their queue: nothing here shows them.
+    WaitOnTerminal(TimeoutUntil(std::nullopt, false));
   }
   const KeyPair key = keys_.front();
   keys_.pop_front();
@@ -740,7 +755,7 @@ void TerminalMachine::WaitForInput(std::uint32_t tick) {
   if (static_cast<std::int32_t>(tick - current) <= 0) return;
   // The first millisecond at which the tick count reaches `tick`.
   const double tickMs = static_cast<double>(tick) * 1000.0 / kTicksPerSecond;
-  WaitOnTerminal(TimeoutUntil(static_cast<std::int64_t>(tickMs) + 1));
+  WaitOnTerminal(TimeoutUntil(static_cast<std::int64_t>(tickMs) + 1, true));
   Pump();
 }
 

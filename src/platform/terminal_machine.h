@@ -100,8 +100,9 @@ class TerminalMachine final : public Machine {
   void TakeCharacter(char32_t c, std::int64_t ms);
   void TakeMouse(std::int64_t ms);
   int MapLibraryKey(int code) const;
-  // Milliseconds until the earliest of `tickMs` and the decoders' deadlines.
-  int TimeoutUntil(std::optional<std::int64_t> tickMs) const;
+  // Milliseconds until the earliest of `tickMs` and the decoders' deadlines
+  // (the mouse's only `forMouse`); -1 for none.
+  int TimeoutUntil(std::optional<std::int64_t> tickMs, bool forMouse) const;
   void WaitOnTerminal(int timeoutMs);
   void WriteTerminal(std::string_view bytes);
 

@@ -52,7 +52,7 @@ std::vector<std::string> Lines(const std::string& text) {
 // One tmux server of our own, killed when the test ends however it ends.
 class TmuxPane {
  public:
-  explicit TmuxPane(const std::string& term) {
+  explicit TmuxPane(const std::string& term, const std::string& shellPrefix = "") {
     static int counter = 0;
     socket_ = "errcalc-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
     // After the probe: its exit status and whether the line discipline is
@@ -60,6 +60,7 @@ class TmuxPane {
     script_ = "/tmp/" + socket_ + ".sh";
     if (FILE* f = std::fopen(script_.c_str(), "w")) {
       std::fprintf(f,
+                   "%s\n"
                    "ulimit -c 0\n"
                    "unset LINES COLUMNS\n"
                    "echo shell before\n"
@@ -69,7 +70,7 @@ class TmuxPane {
                    " | tr '\\n' ' '\n"
                    "echo\n"
                    "exec sleep 60\n",
-                   term.c_str(), TERMINAL_PROBE);
+                   shellPrefix.c_str(), term.c_str(), TERMINAL_PROBE);
       std::fclose(f);
       started_ =
           std::system(("tmux -L " + socket_ + " -f /dev/null new-session -d -x 80 -y 25 'sh " +
@@ -83,6 +84,7 @@ class TmuxPane {
   }
 
   bool started() const { return started_; }
+  void KillServer() { Tmux("kill-server"); }
 
   std::string Tmux(const std::string& args) {
     return Run("tmux -L " + socket_ + " " + args + " 2>/dev/null");
@@ -244,6 +246,41 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+pid_t ProbePid(TmuxPane& pane) {
+  const std::string title = Lines(pane.Screen())[0];
+  const std::size_t at = title.find("pid=");
+  return at == std::string::npos ? 0 : std::atoi(title.c_str() + at + 4);
+}
+
+// Still running: present and not a zombie.
+bool Running(pid_t pid) {
+  FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+  if (f == nullptr) return false;
+  char state = 'Z';
+  std::fscanf(f, "%*d %*s %c", &state);
+  std::fclose(f);
+  return state != 'Z' && state != 'X';
+}
+
+// With hang-ups ignored (nohup), a terminal that goes away ends the program
+// instead of leaving it polling a dead terminal at full speed.
+TEST(TerminalGone, EndsTheProgramWhenHangUpsAreIgnored) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TmuxPane pane("tmux-256color", "trap '' HUP");
+  ASSERT_TRUE(pane.started());
+  ASSERT_TRUE(pane.WaitFor("1 ready")) << pane.Screen();
+  const pid_t pid = ProbePid(pane);
+  ASSERT_GT(pid, 1);
+  pane.KillServer();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (Running(pid) && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const bool stillRunning = Running(pid);
+  if (stillRunning) ::kill(pid, SIGKILL);
+  EXPECT_FALSE(stillRunning);
+}
+
 // A fatal or terminating signal still gives the terminal back.
 class SignalInTmux : public ::testing::TestWithParam<int> {};
 
@@ -253,11 +290,8 @@ TEST_P(SignalInTmux, RestoresTheTerminal) {
   TmuxPane pane("tmux-256color");
   ASSERT_TRUE(pane.started());
   ASSERT_TRUE(pane.WaitFor("1 ready")) << pane.Screen();
-  const std::string title = Lines(pane.Screen())[0];
-  const std::size_t pidAt = title.find("pid=");
-  ASSERT_NE(pidAt, std::string::npos) << title;
-  const pid_t pid = std::atoi(title.c_str() + pidAt + 4);
-  ASSERT_GT(pid, 1);
+  const pid_t pid = ProbePid(pane);
+  ASSERT_GT(pid, 1) << pane.Screen();
   ASSERT_EQ(::kill(pid, sig), 0);
 
   ASSERT_TRUE(pane.WaitFor("icanon")) << pane.Screen();
