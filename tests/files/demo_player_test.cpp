@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "app/main_menu.h"
+#include "app/menu_button.h"
 #include "app_fixture.h"
 #include "files/macros.h"
+#include "shell/text_file.h"
 #include "windows/keys.h"
 
 namespace files_test {
@@ -383,6 +387,37 @@ TEST_F(DemoTest, DemonstrationDoesNotStartInsideItself) {
   RunDemo();
   EXPECT_EQ(recorder->keys.size(), 3u);
   EXPECT_EQ(machine.KeyReads(), 1);
+  ExpectEndState();
+}
+
+// The script that ships with the program plays to its end on the real menu.
+TEST_F(DemoTest, ShippedScriptPlaysThroughToTheWorkedExample) {
+  for (int n = 9; n <= 16; ++n) messages.Set(n, "Item " + std::to_string(n));
+  InstallWindow(kMenuButtonId, kTopPosition, std::make_unique<MenuButton>());
+  InstallWindow(kMainMenuId, 1, std::make_unique<MainMenu>()).visible = false;
+  std::filesystem::copy_file(std::filesystem::path(ERRCALC_DATA_DIR) / "demo.scr", "demo.scr");
+
+  TextFile script;
+  ASSERT_EQ(script.Open("demo.scr"), 0);
+  int steps = 0;
+  while (!script.AtEnd()) {
+    for (int field = 0; field < 4; ++field) {
+      ASSERT_TRUE(script.ReadInteger().has_value());
+      script.EndLine();
+    }
+    for (int line = 0; line < 4; ++line) script.EndLine();
+    ++steps;
+  }
+  ASSERT_GE(steps, 2);
+  for (int k = 1; k < steps; ++k) machine.AtKey(static_cast<std::uint32_t>(1000 * k), kKeyEnter);
+  Snapshot last;
+  SnapshotAtWait(static_cast<std::uint32_t>(1000 * steps), last);
+  RunDemo();
+
+  EXPECT_EQ(machine.KeyReads(), steps);
+  ASSERT_TRUE(last.taken);
+  EXPECT_EQ(last.formula, kWorkedFormula);
+  EXPECT_EQ(last.tableColumns, 3);
   ExpectEndState();
 }
 

@@ -197,17 +197,23 @@ TEST_F(WorkFileTest, FormulaTheEditorWouldRefuseIsLoadedUnchanged) {
   EXPECT_TRUE(IsDiagnostic(DerivedFormula));
 }
 
-TEST_F(WorkFileTest, LoadingAMissingFileChangesNothing) {
+// A name that cannot be read as a file (missing, or a directory, which opens
+// but fails on reading) changes nothing.
+TEST_F(WorkFileTest, LoadingWhatCannotBeReadChangesNothing) {
+  std::filesystem::create_directory("sub");
   TypeFormula("a+b");
   SetError('a', 0, "0.5");
   MeasurementTable(1, 'b', 0) = "4";
   TheTableWindow().Rebuild();
   TheFormulaWindow().Key(0, kScanLeft);
-  Load("nosuch");
-  EXPECT_EQ(FormulaText.str(), "a+b");
-  EXPECT_EQ(ErrorInputs('a', 0).str(), "0.5");
-  EXPECT_EQ(MeasurementTable(1, 'b', 0).str(), "4");
-  EXPECT_EQ(TheFormulaWindow().editPosition, 3);
+  for (const char* name : {"nosuch", "sub"}) {
+    SCOPED_TRACE(name);
+    Load(name);
+    EXPECT_EQ(FormulaText.str(), "a+b");
+    EXPECT_EQ(ErrorInputs('a', 0).str(), "0.5");
+    EXPECT_EQ(MeasurementTable(1, 'b', 0).str(), "4");
+    EXPECT_EQ(TheFormulaWindow().editPosition, 3);
+  }
 }
 
 TEST_F(WorkFileTest, EscAtThePromptTouchesNoFile) {
