@@ -16,6 +16,8 @@ Machine& TheMachine() {
   return *installed;
 }
 
-void InstallMachine(Machine* machine) { installed = machine; }
+void InstallMachine(Machine* machine) {
+  installed = machine;
+}
 
 }  // namespace platform

@@ -1,0 +1,174 @@
+// Bytes the terminal machine sends for a repaint: one changed cell (what a
+// keystroke in a window changes) against a change of every cell. The machine
+// runs on a pseudo-terminal; a reader thread counts what reaches the other side.
+#include <benchmark/benchmark.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/terminal_machine.h"
+
+namespace {
+
+using platform::MakeCell;
+
+class PtyTerminal {
+ public:
+  explicit PtyTerminal(const char* term) {
+    winsize size{};
+    size.ws_row = platform::kRows;
+    size.ws_col = platform::kColumns;
+    char name[256];
+    if (openpty(&master_, &slave_, name, nullptr, &size) != 0) return;
+    reader_ = std::thread([this] { Read(); });
+    platform::TerminalOptions options;
+    options.device = name;
+    options.requireTerminalInput = false;
+    options.terminalType = term;
+    options.handleSignals = false;
+    machine_ = platform::TerminalMachine::Open(options, error_);
+    if (!machine_) return;
+    machine_->SetMode(platform::kTextMode80x25);
+    machine_->SetBlinking(false);
+    machine_->SetCursorShape(0x20, 0);
+    Fill(0);
+    machine_->KeyAvailable();
+    Quiet();
+  }
+  ~PtyTerminal() {
+    machine_.reset();
+    stop_ = true;
+    if (reader_.joinable()) reader_.join();
+    if (slave_ >= 0) ::close(slave_);
+    if (master_ >= 0) ::close(master_);
+  }
+
+  platform::TerminalMachine* machine() { return machine_.get(); }
+  const std::string& error() const { return error_; }
+
+  // A screen like the program's: a shaded desktop, framed windows of a few
+  // colours, text. The two variants differ in every cell (character and
+  // colour), with nothing the screen library could shift or scroll.
+  void Fill(int variant) {
+    auto& v = machine_->Video();
+    for (int i = 0; i < platform::kCells; ++i) {
+      const int row = i / platform::kColumns;
+      const int column = i % platform::kColumns;
+      std::uint8_t ch = variant ? 0xB1 : 0xB0;
+      std::uint8_t attr = variant ? 0x71 : 0x17;
+      if (row >= 2 && row < 12 && column >= 4 && column < 44) {
+        ch = static_cast<std::uint8_t>((variant ? 'A' : 'a') + (row * 7 + column) % 26);
+        attr = variant ? 0x4F : (row == 2 ? 0x70 : 0x1F);
+      } else if (row >= 8 && row < 20 && column >= 30 && column < 76) {
+        ch = static_cast<std::uint8_t>((variant ? 'K' : '0') + (row + column) % 10);
+        attr = variant ? 0x5E : (row == 8 ? 0x2F : 0x3E);
+      }
+      v[static_cast<std::size_t>(i)] = MakeCell(ch, attr);
+    }
+  }
+
+  // Waits until nothing has arrived for a while; returns the bytes so far.
+  long Quiet() {
+    long last = -1;
+    while (last != bytes_.load()) {
+      last = bytes_.load();
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    return last;
+  }
+
+ private:
+  void Read() {
+    char buffer[65536];
+    while (!stop_) {
+      pollfd p{master_, POLLIN, 0};
+      if (::poll(&p, 1, 10) <= 0) continue;
+      const ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n > 0) bytes_ += n;
+    }
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  std::unique_ptr<platform::TerminalMachine> machine_;
+  std::string error_;
+  std::thread reader_;
+  std::atomic<bool> stop_{false};
+  std::atomic<long> bytes_{0};
+};
+
+void Report(benchmark::State& state, PtyTerminal& pty, long before) {
+  const long sent = pty.Quiet() - before;
+  state.counters["bytes_per_repaint"] =
+      benchmark::Counter(static_cast<double>(sent) / static_cast<double>(state.iterations()));
+}
+
+// One keystroke's worth: a character typed into a window.
+void BM_RepaintOneCell(benchmark::State& state, const char* term) {
+  PtyTerminal pty(term);
+  if (!pty.machine()) {
+    state.SkipWithError(pty.error().c_str());
+    return;
+  }
+  auto& cell = pty.machine()->Video()[5 * platform::kColumns + 20];
+  const long before = pty.Quiet();
+  int i = 0;
+  for (auto _ : state) {
+    cell = MakeCell(static_cast<std::uint8_t>('a' + (++i & 1)), 0x1F);
+    benchmark::DoNotOptimize(pty.machine()->KeyAvailable());
+  }
+  Report(state, pty, before);
+}
+
+void BM_RepaintFullScreen(benchmark::State& state, const char* term) {
+  PtyTerminal pty(term);
+  if (!pty.machine()) {
+    state.SkipWithError(pty.error().c_str());
+    return;
+  }
+  const long before = pty.Quiet();
+  int i = 0;
+  for (auto _ : state) {
+    pty.Fill(++i & 1);
+    benchmark::DoNotOptimize(pty.machine()->KeyAvailable());
+  }
+  Report(state, pty, before);
+}
+
+// A pass of the event loop with nothing to show.
+void BM_RepaintNothing(benchmark::State& state, const char* term) {
+  PtyTerminal pty(term);
+  if (!pty.machine()) {
+    state.SkipWithError(pty.error().c_str());
+    return;
+  }
+  const long before = pty.Quiet();
+  for (auto _ : state) benchmark::DoNotOptimize(pty.machine()->KeyAvailable());
+  Report(state, pty, before);
+}
+
+BENCHMARK_CAPTURE(BM_RepaintOneCell, xterm_256color, "xterm-256color");
+BENCHMARK_CAPTURE(BM_RepaintOneCell, screen_16, "screen");
+BENCHMARK_CAPTURE(BM_RepaintFullScreen, xterm_256color, "xterm-256color");
+BENCHMARK_CAPTURE(BM_RepaintFullScreen, screen_16, "screen");
+BENCHMARK_CAPTURE(BM_RepaintNothing, xterm_256color, "xterm-256color");
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Shapes as UTF-8, and the pseudo-terminal's own size.
+  ::setenv("LC_ALL", "C.UTF-8", 1);
+  ::unsetenv("LINES");
+  ::unsetenv("COLUMNS");
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

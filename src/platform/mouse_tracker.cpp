@@ -1,0 +1,49 @@
+#include "platform/mouse_tracker.h"
+
+#include <algorithm>
+
+namespace platform {
+
+void MouseTracker::Reset() {
+  state_ = MouseStatus{0, 320, 96};
+  lastChange_.reset();
+  queue_.clear();
+}
+
+void MouseTracker::Push(const MouseEvent& event) {
+  queue_.push_back(event);
+}
+
+bool MouseTracker::Changes(const MouseEvent& e) const {
+  const bool down = state_.buttons & 1;
+  return (e.kind == MouseEvent::Kind::kPress && !down) ||
+         (e.kind == MouseEvent::Kind::kRelease && down);
+}
+
+void MouseTracker::Apply(const MouseEvent& e) {
+  state_.x = static_cast<std::int16_t>(std::clamp(e.column, 0, kColumns - 1) * 8);
+  state_.y = static_cast<std::int16_t>(std::clamp(e.row, 0, kRows - 1) * 8);
+  if (e.kind == MouseEvent::Kind::kPress) state_.buttons |= 1;
+  if (e.kind == MouseEvent::Kind::kRelease) state_.buttons &= ~1;
+}
+
+MouseStatus MouseTracker::Current(std::int64_t ms) {
+  while (!queue_.empty()) {
+    const MouseEvent& e = queue_.front();
+    if (Changes(e)) {
+      if (lastChange_ && ms < *lastChange_ + hold_) break;
+      lastChange_ = ms;
+    }
+    Apply(e);
+    queue_.pop_front();
+  }
+  return state_;
+}
+
+std::optional<std::int64_t> MouseTracker::Deadline() const {
+  if (queue_.empty()) return std::nullopt;
+  if (Changes(queue_.front()) && lastChange_) return *lastChange_ + hold_;
+  return 0;  // due at once
+}
+
+}  // namespace platform

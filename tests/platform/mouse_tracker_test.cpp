@@ -1,0 +1,68 @@
+#include "platform/mouse_tracker.h"
+
+#include <gtest/gtest.h>
+
+namespace platform {
+namespace {
+
+using Kind = MouseEvent::Kind;
+
+bool Same(MouseStatus a, MouseStatus b) {
+  return a.buttons == b.buttons && a.x == b.x && a.y == b.y;
+}
+
+TEST(MouseTracker, StartsCentredWithTheButtonUp) {
+  MouseTracker t;
+  EXPECT_TRUE(Same(t.Current(0), {0, 320, 96}));
+}
+
+TEST(MouseTracker, PositionsInDriverUnitsClampedToTheScreen) {
+  const struct {
+    int column, row;
+    MouseStatus expected;
+  } cases[] = {
+      {0, 0, {0, 0, 0}},        {10, 5, {0, 80, 40}}, {79, 24, {0, 632, 192}},
+      {100, 30, {0, 632, 192}}, {-3, -1, {0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    MouseTracker t;
+    t.Push({Kind::kMove, c.column, c.row, 0});
+    EXPECT_TRUE(Same(t.Current(0), c.expected)) << c.column << "," << c.row;
+  }
+}
+
+// A click whose press and release arrive together shows the press first, for
+// the hold time, then the release.
+TEST(MouseTracker, AQuickClickIsSeenPressedThenReleased) {
+  MouseTracker t(30);
+  t.Push({Kind::kPress, 2, 3, 1000});
+  t.Push({Kind::kRelease, 2, 3, 1000});
+  EXPECT_TRUE(Same(t.Current(1000), {1, 16, 24}));
+  EXPECT_EQ(t.Deadline(), 1030);
+  EXPECT_TRUE(Same(t.Current(1029), {1, 16, 24}));
+  EXPECT_TRUE(Same(t.Current(1030), {0, 16, 24}));
+  EXPECT_EQ(t.Deadline(), std::nullopt);
+}
+
+TEST(MouseTracker, DragKeepsTheButtonAndEventsStayInOrder) {
+  MouseTracker t(30);
+  t.Push({Kind::kPress, 1, 1, 0});
+  t.Push({Kind::kMove, 2, 1, 0});  // drag motion carries no button
+  t.Push({Kind::kRelease, 3, 1, 0});
+  t.Push({Kind::kMove, 9, 9, 0});
+  EXPECT_TRUE(Same(t.Current(0), {1, 16, 8}));  // moves after the press apply at once
+  EXPECT_TRUE(Same(t.Current(30), {0, 72, 72}));
+}
+
+TEST(MouseTracker, RepeatedPressIsMotionAndResetForgetsEverything) {
+  MouseTracker t(30);
+  t.Push({Kind::kPress, 1, 1, 0});
+  t.Push({Kind::kPress, 4, 4, 0});
+  EXPECT_TRUE(Same(t.Current(0), {1, 32, 32}));
+  t.Push({Kind::kRelease, 4, 4, 0});
+  t.Reset();
+  EXPECT_TRUE(Same(t.Current(100), {0, 320, 96}));
+}
+
+}  // namespace
+}  // namespace platform
