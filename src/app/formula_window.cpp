@@ -16,8 +16,7 @@ constexpr int kPromptMessage = 23;
 constexpr int kDiagnosticMessage = 24;
 constexpr std::int16_t kHelpTopic = 56;
 constexpr std::uint8_t kColour = 15;
-constexpr std::uint8_t kTextAttr = kColour << 4;
-constexpr std::uint8_t kDiagnosticAttr = (kColour << 4) + 9;
+constexpr std::uint8_t kDiagnosticForeground = 9;  // light blue
 constexpr std::int16_t kFormulaRow = 2;
 // Typing stops here; a loaded formula may be longer.
 constexpr std::size_t kTypedLimit = 77;
@@ -44,10 +43,13 @@ void FormulaWindow::PlaceCursor() {
 
 void FormulaWindow::Draw() {
   DrawFrame();
-  WriteAt(1, 1, messages[kPromptMessage], kTextAttr);
-  WriteAt(1, kFormulaRow, FormulaText, kTextAttr);
+  const auto textAttr = static_cast<std::uint8_t>(colour << 4);
+  WriteAt(1, 1, messages[kPromptMessage], textAttr);
+  WriteAt(1, kFormulaRow, FormulaText, textAttr);
+  // A derived formula is the engine's business; only a diagnostic is shown.
   if (IsDiagnostic(DerivedFormula)) {
-    WriteAt(1, 4, messages[kDiagnosticMessage] + DerivedFormula.str(), kDiagnosticAttr);
+    WriteAt(1, 4, messages[kDiagnosticMessage] + DerivedFormula.str(),
+            static_cast<std::uint8_t>(textAttr + kDiagnosticForeground));
   }
 }
 

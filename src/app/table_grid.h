@@ -3,8 +3,10 @@
 // row with the variable names, cells of at most seven characters.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "formula/workspace.h"
 #include "windows/view.h"

@@ -1,0 +1,272 @@
+#include "app/formula_window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "apptables_fixture.h"
+
+namespace apptables_test {
+namespace {
+
+class FormulaWindowTest : public AppTablesTest {};
+
+TEST_F(FormulaWindowTest, IsSeventyNineByFiveWithItsSettings) {
+  const FormulaWindow& w = formula();
+  EXPECT_EQ(w.id, 7);
+  EXPECT_EQ(w.x1, 0);
+  EXPECT_EQ(w.y1, 0);
+  EXPECT_EQ(w.x2, 78);
+  EXPECT_EQ(w.y2, 5);
+  EXPECT_EQ(w.colour, 15);
+  EXPECT_EQ(w.title, "Formula");
+  EXPECT_EQ(w.helpTopic, 56);
+  EXPECT_TRUE(w.hasCursor);
+  EXPECT_EQ(w.editPosition, 1);
+  EXPECT_EQ(w.cursorX, 1);
+  EXPECT_EQ(w.cursorY, 2);
+}
+
+struct EditCase {
+  const char* name;
+  std::string before;
+  int position;
+  std::vector<Stroke> keys;
+  std::string after;
+  int positionAfter;
+  friend void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FormulaEditTest : public FormulaWindowTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(FormulaEditTest, Edits) {
+  const EditCase& c = GetParam();
+  FormulaText = c.before;
+  formula().editPosition = static_cast<std::int16_t>(c.position);
+  formula().PlaceCursor();
+  Send(formula(), c.keys);
+  EXPECT_EQ(FormulaText.str(), c.after);
+  EXPECT_EQ(formula().editPosition, c.positionAfter);
+  EXPECT_EQ(formula().cursorX, c.positionAfter);
+  EXPECT_EQ(formula().cursorY, 2);
+}
+
+const std::string kAll = "()*+-./0123456789=^abcdefghijklmnopqrstuvwxyz";
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, FormulaEditTest,
+    ::testing::Values(
+        EditCase{"EmptyLeft", "", 1, {Ext(kScanLeft)}, "", 1},
+        EditCase{"EmptyBackspace", "", 1, Chars("\b"), "", 1},
+        EditCase{"EmptyDel", "", 1, {Ext(kScanDel)}, "", 1},
+        EditCase{"EmptyRight", "", 1, {Ext(kScanRight)}, "", 1},
+        EditCase{"TypeS", "", 1, Chars("s"), "s", 2},
+        EditCase{"DelAtEnd", "abc", 4, {Ext(kScanDel)}, "abc", 4},
+        EditCase{"DelUnderCursor", "abc", 2, {Ext(kScanDel)}, "ac", 2},
+        EditCase{"BackspaceAtStart", "abc", 1, Chars("\b"), "abc", 1},
+        EditCase{"BackspaceInFront", "abc", 3, Chars("\b"), "ac", 2},
+        EditCase{"RightStopsAtEnd",
+                 "abc",
+                 2,
+                 {Ext(kScanRight), Ext(kScanRight), Ext(kScanRight)},
+                 "abc",
+                 4},
+        EditCase{"LeftStopsAtStart", "abc", 2, {Ext(kScanLeft), Ext(kScanLeft)}, "abc", 1},
+        EditCase{"InsertInTheMiddle", "ac", 2, Chars("b"), "abc", 3},
+        EditCase{"SecondEqualsRefused", "a=b", 4, Chars("="), "a=b", 4},
+        EditCase{"EqualsRefusedAnywhere", "a=b", 1, Chars("="), "a=b", 1},
+        EditCase{"EqualsAfterDeletingTheOld", "a=b", 2, Cat({Ext(kScanDel)}, Chars("=")), "a=b", 3},
+        EditCase{"EqualsAtAnyPositionOnceGone", "a=b", 3,
+                 Cat(Chars("\b"), Cat({Ext(kScanLeft)}, Chars("="))), "=ab", 2},
+        EditCase{"CommaBlankCapitalIgnored", "a", 2, Chars(", A\r\x1b\x01~"), "a", 2},
+        EditCase{"EveryFormulaCharacter", "", 1, Chars(kAll), kAll,
+                 static_cast<int>(kAll.size()) + 1},
+        EditCase{"AltZeroIsSubscriptZero", "v", 2, {Ext(kScanAlt0)}, "v\x1B", 3},
+        EditCase{"AltOneIsSubscriptOne", "x", 2, {Ext(kScanAlt1)}, "x\x12", 3},
+        EditCase{"AltNineIsSubscriptNine", "x", 1, {Ext(0x80)}, "\x1Ax", 2},
+        EditCase{
+            "OtherExtendedKeys", "ab", 2, {Ext(kScanUp), Ext(kScanIns), Ext(kScanPgDn)}, "ab", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FormulaWindowTest, SeventySevenCharactersIsTheLimitOfTyping) {
+  const std::string full(77, 'a');
+  FormulaText = full;
+  formula().editPosition = 78;
+  Send(formula(), Cat(Chars("b"), {Ext(kScanAlt1)}));
+  EXPECT_EQ(FormulaText.str(), full);
+  EXPECT_EQ(formula().editPosition, 78);
+
+  Send(formula(), Chars("\b"));
+  EXPECT_EQ(FormulaText.size(), 76u);
+  Send(formula(), Chars("b"));
+  EXPECT_EQ(FormulaText.str(), std::string(76, 'a') + "b");
+  Send(formula(), Chars("c"));
+  EXPECT_EQ(FormulaText.size(), 77u);
+
+  formula().editPosition = 1;
+  Send(formula(), {Ext(kScanDel), Ext(kScanAlt0), Ext(kScanAlt0)});
+  EXPECT_EQ(FormulaText.str(), "\x1B" + std::string(75, 'a') + "b");
+  EXPECT_EQ(formula().editPosition, 2);
+}
+
+TEST_F(FormulaWindowTest, EveryChangeRunsTheAnalysis) {
+  Send(formula(), Chars("a+b"));
+  EXPECT_FALSE(IsDiagnostic(DerivedFormula));
+  EXPECT_TRUE(UsedFlags('a', 0));
+  EXPECT_TRUE(UsedFlags('b', 0));
+  EXPECT_EQ(table().columnCount, 2);
+  EXPECT_TRUE(engine->redrawNeeded);
+
+  Send(formula(), Cat({Ext(kScanLeft)}, Chars("*")));
+  EXPECT_EQ(FormulaText.str(), "a+*b");
+  EXPECT_TRUE(IsDiagnostic(DerivedFormula));
+  EXPECT_EQ(table().columnCount, 2);  // a rejected formula leaves the tables
+
+  Send(formula(), Cat(Chars("\b"), Cat({Ext(kScanRight)}, Chars("\b\b"))));
+  EXPECT_EQ(FormulaText.str(), "a");
+  EXPECT_FALSE(IsDiagnostic(DerivedFormula));
+  EXPECT_EQ(table().columnCount, 1);
+  EXPECT_EQ(errors().columnCount, 1);
+}
+
+TEST_F(FormulaWindowTest, CursorMovesRequestNoRepaint) {
+  FormulaText = "abc";
+  formula().editPosition = 2;
+  Send(formula(), {Ext(kScanLeft), Ext(kScanRight), Ext(kScanRight), Ext(kScanDel)});
+  EXPECT_EQ(formula().editPosition, 3);
+  EXPECT_TRUE(engine->redrawNeeded);  // only the Del
+  engine->redrawNeeded = false;
+  Send(formula(), {Ext(kScanLeft), Ext(kScanDel)});
+  EXPECT_TRUE(engine->redrawNeeded);
+  engine->redrawNeeded = false;
+  Send(formula(), {Ext(kScanLeft), Ext(kScanRight)});
+  EXPECT_FALSE(engine->redrawNeeded);
+}
+
+TEST_F(FormulaWindowTest, ALongLoadedFormulaEditsButTakesNoTyping) {
+  std::string loaded;
+  for (int i = 0; i < 255; ++i) loaded.push_back(static_cast<char>('A' + i % 26));
+  UseFormula(loaded);
+  ASSERT_EQ(FormulaText.size(), 255u);
+
+  Send(formula(), Cat(Chars("a="), {Ext(kScanAlt1)}));
+  EXPECT_EQ(FormulaText.str(), loaded);
+  EXPECT_EQ(formula().editPosition, 1);
+
+  Press(formula(), kScanRight, 300);
+  EXPECT_EQ(formula().editPosition, 256);
+  Send(formula(), Chars("\b"));
+  EXPECT_EQ(FormulaText.str(), loaded.substr(0, 254));
+  formula().editPosition = 200;
+  Send(formula(), {Ext(kScanDel)});
+  EXPECT_EQ(FormulaText.str(), loaded.substr(0, 199) + loaded.substr(200, 54));
+  EXPECT_EQ(formula().editPosition, 200);
+}
+
+TEST_F(FormulaWindowTest, ShowsTheFirstSeventyEightCharactersOfALongFormula) {
+  std::string loaded;
+  for (int i = 0; i < 255; ++i) loaded.push_back(static_cast<char>('a' + i % 26));
+  UseFormula(loaded);
+  Paint();
+  EXPECT_EQ(ScreenText(1, 2, 78), loaded.substr(0, 78));
+  EXPECT_NE(CharAt(79, 2), static_cast<std::uint8_t>(loaded[78]));
+}
+
+TEST_F(FormulaWindowTest, TheCursorHidesBeyondColumnSeventyNine) {
+  UseFormula(std::string(100, 'a'));
+  ASSERT_EQ(engine->activeId, formula().id);
+  EXPECT_EQ(HardwareCursor(), std::make_pair(1, 2));
+  Press(formula(), kScanRight, 77);
+  EXPECT_EQ(HardwareCursor(), std::make_pair(78, 2));
+  Press(formula(), kScanRight);
+  EXPECT_EQ(HardwareCursor(), std::make_pair(79, 2));
+  Press(formula(), kScanRight);
+  EXPECT_EQ(formula().editPosition, 80);
+  EXPECT_EQ(HardwareCursor(), std::make_pair(-1, -1));
+  Press(formula(), kScanLeft);
+  EXPECT_EQ(HardwareCursor(), std::make_pair(79, 2));
+}
+
+TEST_F(FormulaWindowTest, DrawsPromptAndFormula) {
+  UseFormula(std::string("s=v") + kSub0 + "t");
+  Paint();
+  EXPECT_EQ(ScreenText(1, 1, 16), "Type the formula");
+  EXPECT_EQ(AttrAt(1, 1), 0xF0);
+  EXPECT_EQ(ScreenText(0, 2, 7), std::string(" s=v") + kSub0 + "t ");
+  EXPECT_EQ(AttrAt(4, 2), 0xF0);
+  EXPECT_EQ(ScreenText(1, 4, 20), std::string(20, ' '));
+}
+
+struct DiagnosticCase {
+  const char* name;
+  std::string derived;
+  bool shown;
+  friend void PrintTo(const DiagnosticCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FormulaDiagnosticTest : public FormulaWindowTest,
+                              public ::testing::WithParamInterface<DiagnosticCase> {};
+
+TEST_P(FormulaDiagnosticTest, RowFourShowsOnlyADiagnostic) {
+  const DiagnosticCase& c = GetParam();
+  DerivedFormula = c.derived;
+  Paint();
+  const std::string expected = c.shown ? "Not accepted:" + c.derived : std::string();
+  const std::string row = ScreenText(1, 4, 40);
+  EXPECT_EQ(row, expected + std::string(40 - expected.size(), ' '));
+  if (c.shown) {
+    EXPECT_EQ(AttrAt(1, 4), 0xF9);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, FormulaDiagnosticTest,
+                         ::testing::Values(DiagnosticCase{"Empty", "", false},
+                                           DiagnosticCase{"Derived", "A/a", false},
+                                           DiagnosticCase{"Blank", " Unclosed", true},
+                                           DiagnosticCase{"HighCode", "\xF4 too long", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FormulaWindowTest, ARejectedFormulaShowsItsDiagnosticUntilMended) {
+  Send(formula(), Chars("(a"));
+  ASSERT_TRUE(IsDiagnostic(DerivedFormula));
+  Paint();
+  const std::string shown = "Not accepted:" + DerivedFormula.str();
+  EXPECT_EQ(ScreenText(1, 4, static_cast<int>(shown.size())), shown);
+
+  Send(formula(), Chars(")"));
+  EXPECT_FALSE(IsDiagnostic(DerivedFormula));
+  Paint();
+  EXPECT_EQ(ScreenText(1, 4, 40), std::string(40, ' '));
+}
+
+TEST_F(FormulaWindowTest, KeysInMoveModeDoNotEdit) {
+  FormulaText = "ab";
+  formula().editPosition = 2;
+  Send(formula(), {Ext(kScanCtrlF5)});
+  ASSERT_TRUE(formula().moving);
+  Send(formula(), Cat(Chars("c\b="), {Ext(kScanDel), Ext(kScanAlt1), Ext(kScanDown)}));
+  EXPECT_EQ(FormulaText.str(), "ab");
+  EXPECT_EQ(formula().editPosition, 2);
+  EXPECT_EQ(formula().y1, 1);
+
+  Send(formula(), Chars("\r"));
+  EXPECT_FALSE(formula().moving);
+  EXPECT_EQ(FormulaText.str(), "ab");
+  Send(formula(), Chars("c"));
+  EXPECT_EQ(FormulaText.str(), "acb");
+}
+
+TEST_F(FormulaWindowTest, AnEditPositionBeyondAReplacedFormulaIsPulledBack) {
+  FormulaText = "abcdef";
+  formula().editPosition = 7;
+  FormulaText = "ab";  // replaced behind the window's back
+  Send(formula(), {Ext(kScanDel)});
+  EXPECT_EQ(FormulaText.str(), "ab");
+  EXPECT_EQ(formula().editPosition, 3);
+  Send(formula(), Chars("c"));
+  EXPECT_EQ(FormulaText.str(), "abc");
+}
+
+}  // namespace
+}  // namespace apptables_test
