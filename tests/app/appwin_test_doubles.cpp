@@ -24,6 +24,4 @@ void RunDemo() {
   ++appwin_test::runDemoCalls;
   if (appwin_test::runDemoProbe) appwin_test::runDemoProbe();
 }
-void PlayMacro(int) {}
-void WaitTicks(std::uint16_t) {}
 std::array<std::string, 5> CaptionLines;

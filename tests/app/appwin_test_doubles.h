@@ -1,5 +1,5 @@
 // Stand-ins for the work-file and demonstration operations the windows call,
-// counting their calls.
+// counting their calls, while the real ones are not yet part of the build.
 #pragma once
 
 #include <functional>

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "appwin_fixture.h"
+#include "formula/analysis.h"
 #include "formula/workspace.h"
 #include "screen/drawing.h"
 #include "screen/glyphs.h"
@@ -142,6 +143,27 @@ TEST_F(ResultWindowTest, F1OpensTopic89AndCtrlF5MovesTheWindow) {
   result->Key(kKeyEnter, 0);
   EXPECT_EQ(result->y1, kTop - 1);
   EXPECT_FALSE(result->moving);
+}
+
+TEST_F(ResultWindowTest, TheWorkedExampleThroughTheFormulaEngine) {
+  FormulaText = "s=v\x1bt+at^2/2";
+  ValueTable('v', 10) = Real48(2.0);
+  ValueTable('t', 0) = Real48(3.0);
+  ValueTable('a', 0) = Real48(4.0);
+  ValueTable('V', 10) = Real48(0.1);
+  ValueTable('T', 0) = Real48(0.05);
+  ValueTable('A', 0) = Real48(0.2);
+  AnalyseFormula();
+  ComputeResults();
+  EXPECT_EQ(BodyRow(1), " " + kEps + "=7%");
+  EXPECT_EQ(BodyRow(3), " s=24" + kPm + "2");
+  EXPECT_EQ(BodyRow(4), "");
+  // A rejected formula leaves the last accepted result on show.
+  FormulaText = "s=(v\x1bt";
+  AnalyseFormula();
+  ComputeResults();
+  EXPECT_EQ(BodyRow(1), " " + kEps + "=7%");
+  EXPECT_EQ(BodyRow(3), " s=24" + kPm + "2");
 }
 
 }  // namespace
