@@ -1,6 +1,7 @@
 #include "files/demo_player.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -232,6 +233,9 @@ void WaitTicks(std::uint16_t n) {
     elapsed += step;
     last = now;
     if (elapsed >= n) return;
-    machine.WaitForInput(now + (n - elapsed));
+    // Near the top of the count the target would wrap into the past.
+    std::uint32_t target = now + (n - elapsed);
+    if (target < now) target = UINT32_MAX;
+    machine.WaitForInput(target);
   }
 }

@@ -1,0 +1,294 @@
+#include "files/work_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app_fixture.h"
+#include "windows/keys.h"
+
+namespace files_test {
+namespace {
+
+// v with subscript 0, x with subscript 9 (the byte 1Ah, which must not end a file).
+const std::string kWorkedFormula = "s=v\x1bt+at^2/2";
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// The file's lines, each of which must end in CR LF.
+std::vector<std::string> CrLfLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    const std::size_t end = bytes.find("\r\n", start);
+    if (end == std::string::npos) {
+      ADD_FAILURE() << "a line without CR LF at the end of the file";
+      break;
+    }
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// A work file's text: the formula and 286 cells, of which those given are set.
+struct Cell {
+  unsigned char letter;
+  int index;
+  std::string text;
+};
+std::string WorkFileText(const std::string& formula, const std::vector<Cell>& cells) {
+  std::vector<std::string> lines(287);
+  lines[0] = formula;
+  for (const Cell& c : cells)
+    lines[static_cast<std::size_t>(1 + 11 * (c.letter - 'a') + c.index)] = c.text;
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+class WorkFileTest : public ApplicationTest {
+ protected:
+  void Save(const std::string& name) {
+    Type(name + "\r");
+    SaveWorkFile();
+  }
+  void Load(const std::string& name) {
+    Type(name + "\r");
+    LoadWorkFile();
+  }
+  void SetError(unsigned char letter, int index, const std::string& text) {
+    ErrorInputs(letter, index) = text;
+    TheErrorWindow().Rebuild();
+  }
+  std::string BottomLine() const { return machine.RowText(24); }
+};
+
+TEST_F(WorkFileTest, FormulaWithoutErrorsGivesTheFormulaAnd286EmptyLines) {
+  TypeFormula(kWorkedFormula);
+  Save("work1");
+  EXPECT_EQ(ReadFile("work1"), kWorkedFormula + "\r\n" + Repeat("\r\n", 286));
+  EXPECT_EQ(Entries(), std::vector<std::string>{"work1"});
+}
+
+TEST_F(WorkFileTest, EachErrorCellHasItsOwnLine) {
+  struct Case {
+    unsigned char letter;
+    int index;
+    int line;  // 1-based
+  };
+  const std::vector<Case> cases = {
+      {'a', 0, 2}, {'a', 1, 3}, {'a', 10, 12}, {'b', 0, 13}, {'m', 5, 139}, {'z', 10, 287},
+  };
+  TypeFormula("a+b");
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    ErrorInputs(cases[i].letter, cases[i].index) = std::to_string(i + 1) + ".5";
+  }
+  Save("cells");
+  const std::vector<std::string> lines = CrLfLines(ReadFile("cells"));
+  ASSERT_EQ(lines.size(), 287u);
+  EXPECT_EQ(lines[0], "a+b");
+  std::vector<std::string> expected(287);
+  expected[0] = "a+b";
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    expected[static_cast<std::size_t>(cases[i].line - 1)] = std::to_string(i + 1) + ".5";
+  }
+  EXPECT_EQ(lines, expected);
+}
+
+TEST_F(WorkFileTest, SaveThenLoadGivesBackFormulaAndErrorsWithEmptyMeasurements) {
+  const std::string formula = kWorkedFormula + "+x\x1a";
+  TypeFormula(formula);
+  SetError('a', 0, "0.5");
+  SetError('v', 10, "1234567");
+  SetError('x', 9, ".01");
+  SetError('q', 3, "7");  // not in the formula, kept all the same
+  MeasurementTable(1, 'a', 0) = "2";
+  Save("round.trip");
+  VariableCells saved = ErrorInputs;
+
+  ClearWorkspace();
+  TypeFormula("p+q");
+  SetError('a', 0, "9");
+  MeasurementTable(1, 'p', 0) = "3";
+  TheTableWindow().Rebuild();
+  Load("round.trip");
+
+  EXPECT_EQ(FormulaText.str(), formula);
+  for (unsigned char letter = 'a'; letter <= 'z'; ++letter) {
+    for (int index = 0; index < kSubscriptCount; ++index) {
+      EXPECT_EQ(ErrorInputs(letter, index).str(), saved(letter, index).str())
+          << letter << " " << index;
+    }
+  }
+  EXPECT_TRUE(AllMeasurementsEmpty(TheTableWindow().rowCount));
+  EXPECT_EQ(MeasurementTable(TheTableWindow().rowCount, 'a', 0).str(), "0.0000");
+  EXPECT_EQ(TheFormulaWindow().editPosition, 1);
+  EXPECT_EQ(TheFormulaWindow().cursorX, 1);
+  // The tables follow the loaded formula: a, t, v0, x9.
+  EXPECT_EQ(TheTableWindow().columnCount, 4);
+  EXPECT_EQ(TheErrorWindow().columnCount, 4);
+}
+
+// The analysis rebuilds the error table before the loaded errors are read;
+// the errors must still be the ones the results use.
+TEST_F(WorkFileTest, LoadedErrorsCountAtOnce) {
+  TypeFormula("s=a*t");
+  SetError('a', 0, "9");
+  SetError('t', 0, "9");
+  WriteFile("errors", WorkFileText("s=a*t", {{'a', 0, "0.5"}, {'t', 0, "0.25"}}));
+  Load("errors");
+  EXPECT_EQ(ValueTable('A', 0), Real48(0.5));
+  EXPECT_EQ(ValueTable('T', 0), Real48(0.25));
+}
+
+TEST_F(WorkFileTest, LongLinesAreCutAndTheNextLineIsReadNormally) {
+  std::string longFormula;
+  while (longFormula.size() < 300) longFormula += "a+";
+  std::string text = WorkFileText(longFormula, {{'a', 0, "123456789"}, {'a', 1, "42"}});
+  WriteFile("long", text);
+  Load("long");
+  EXPECT_EQ(FormulaText.str(), longFormula.substr(0, 255));
+  EXPECT_EQ(ErrorInputs('a', 0).str(), "1234567");
+  EXPECT_EQ(ErrorInputs('a', 1).str(), "42");
+  EXPECT_TRUE(ErrorInputs('a', 2).empty());
+}
+
+TEST_F(WorkFileTest, MissingLinesReadAsEmpty) {
+  TypeFormula("c+d");
+  SetError('c', 0, "3");
+  SetError('d', 0, "4");
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string formula;
+    std::string errorOfA;
+  };
+  const std::vector<Case> cases = {
+      {"two lines", "a+b\r\n0.5\r\n", "a+b", "0.5"},
+      {"no line end at the end", "a+b\r\n0.5", "a+b", "0.5"},
+      {"the formula alone", "a+b", "a+b", ""},
+      {"an empty file", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile("short", c.bytes);
+    Load("short");
+    EXPECT_EQ(FormulaText.str(), c.formula);
+    EXPECT_EQ(ErrorInputs('a', 0).str(), c.errorOfA);
+    EXPECT_TRUE(ErrorInputs('c', 0).empty());
+    EXPECT_TRUE(ErrorInputs('d', 0).empty());
+  }
+}
+
+TEST_F(WorkFileTest, FormulaTheEditorWouldRefuseIsLoadedUnchanged) {
+  WriteFile("odd", WorkFileText("S=A b==c", {}));
+  Load("odd");
+  EXPECT_EQ(FormulaText.str(), "S=A b==c");
+  EXPECT_TRUE(IsDiagnostic(DerivedFormula));
+}
+
+// A name that cannot be read as a file (missing, or a directory, which opens
+// but fails on reading) changes nothing.
+TEST_F(WorkFileTest, LoadingWhatCannotBeReadChangesNothing) {
+  std::filesystem::create_directory("sub");
+  TypeFormula("a+b");
+  SetError('a', 0, "0.5");
+  MeasurementTable(1, 'b', 0) = "4";
+  TheTableWindow().Rebuild();
+  TheFormulaWindow().Key(0, kScanLeft);
+  for (const char* name : {"nosuch", "sub"}) {
+    SCOPED_TRACE(name);
+    Load(name);
+    EXPECT_EQ(FormulaText.str(), "a+b");
+    EXPECT_EQ(ErrorInputs('a', 0).str(), "0.5");
+    EXPECT_EQ(MeasurementTable(1, 'b', 0).str(), "4");
+    EXPECT_EQ(TheFormulaWindow().editPosition, 3);
+  }
+}
+
+TEST_F(WorkFileTest, EscAtThePromptTouchesNoFile) {
+  WriteFile("keep", "old\r\n");
+  TypeFormula("a+b");
+  Type("keep\x1b");
+  SaveWorkFile();
+  Type("keep\x1b");
+  LoadWorkFile();
+  Type("\r");  // an empty name
+  SaveWorkFile();
+  EXPECT_EQ(ReadFile("keep"), "old\r\n");
+  EXPECT_EQ(FormulaText.str(), "a+b");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"keep"});
+}
+
+TEST_F(WorkFileTest, SavingReplacesAnOldFileAndLeavesThePromptOnTheBottomLine) {
+  WriteFile("work", "something else entirely\r\n");
+  TypeFormula("a");
+  Save("work");
+  EXPECT_EQ(ReadFile("work"), "a\r\n" + Repeat("\r\n", 286));
+  EXPECT_EQ(Entries(), std::vector<std::string>{"work"});
+  EXPECT_EQ(BottomLine().substr(0, 20), std::string(kSavePrompt) + "work");
+}
+
+// A write that fails half way (the file size limit stands in for a full disk).
+TEST_F(WorkFileTest, FailedWriteKeepsTheOldFileAndSaysSo) {
+  WriteFile("work", "old\r\n");
+  TypeFormula(kWorkedFormula);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  Save("work");
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+
+  EXPECT_EQ(ReadFile("work"), "old\r\n");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"work"});
+  const std::string message = kSaveFailed;
+  EXPECT_EQ(BottomLine(), message + std::string(80 - message.size(), ' '));
+  EXPECT_EQ(machine.AttributeAt(0, 24), 0xE9);
+  EXPECT_EQ(machine.AttributeAt(79, 24), 0xE9);
+  // The message is not painted over at once: no repaint is pending.
+  EXPECT_FALSE(engine->redrawNeeded);
+  // Above it the screen shows the windows as the last repaint left them.
+  for (int cell = 0; cell < 24 * platform::kColumns; ++cell) {
+    ASSERT_EQ(machine.Video()[static_cast<std::size_t>(cell)],
+              (*engine->screenBuffer)[static_cast<std::size_t>(cell)])
+        << "cell " << cell;
+  }
+  EXPECT_EQ(machine.AttributeAt(1, 0), kTitleInactiveAttr);
+}
+
+TEST_F(WorkFileTest, SaveOntoADirectoryFailsAndSaysSo) {
+  std::filesystem::create_directory("sub");
+  WriteFile("sub/inside", "kept");
+  Save("sub");
+  EXPECT_TRUE(std::filesystem::is_directory("sub"));
+  EXPECT_EQ(ReadFile("sub/inside"), "kept");
+  EXPECT_EQ(BottomLine().substr(0, std::string(kSaveFailed).size()), kSaveFailed);
+}
+
+TEST_F(WorkFileTest, ReadOnlyDirectoryKeepsTheOldFileAndSaysSo) {
+  WriteFile("work", "old\r\n");
+  std::filesystem::permissions(
+      directory_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  if (access(directory_.c_str(), W_OK) == 0) GTEST_SKIP() << "permissions do not bind this user";
+  TypeFormula("a");
+  Save("work");
+  EXPECT_EQ(ReadFile("work"), "old\r\n");
+  EXPECT_EQ(BottomLine().substr(0, std::string(kSaveFailed).size()), kSaveFailed);
+}
+
+}  // namespace
+}  // namespace files_test
