@@ -19,7 +19,14 @@ class TmuxSession {
     static int counter = 0;
     socket_ = "errcalc-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
   }
-  ~TmuxSession() { Tmux("kill-server"); }
+  ~TmuxSession() {
+    Tmux("kill-server");
+    // tmux leaves the socket file of a killed server behind.
+    const char* base = std::getenv("TMUX_TMPDIR");
+    const std::string path = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/tmux-" +
+                             std::to_string(getuid()) + "/" + socket_;
+    unlink(path.c_str());
+  }
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
 
