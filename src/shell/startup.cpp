@@ -112,6 +112,7 @@ void DoneEngine() {
   engine->screenBuffer.reset();
   engine->savedScreen.reset();
   for (std::string_view line : kBannerLines) console::WriteLine(line);
+  SetTableRebuilds(nullptr, nullptr);  // the table windows go with the engine
   engine = nullptr;
   OwnedEngine().reset();
 }
@@ -122,6 +123,7 @@ void AbandonEngine() {
     RestoreVideo();
     if (engine->savedScreen) platform::TheMachine().Video() = *engine->savedScreen;
   }
+  SetTableRebuilds(nullptr, nullptr);
   engine = nullptr;
   OwnedEngine().reset();
 }

@@ -385,6 +385,12 @@ TEST_F(StartupTest, FormulaChangeRebuildsBothTables) {
   AnalyseFormula();
   EXPECT_EQ(TheTableWindow().columnCount, 2);
   EXPECT_EQ(TheErrorWindow().columnCount, 2);
+
+  // After shut-down the windows are gone; an analysis must not reach them.
+  DoneEngine();
+  FormulaText = "s=abc";
+  AnalyseFormula();
+  EXPECT_TRUE(UsedFlags('c', 0));
 }
 
 // Keys a user would type: the worked example through the windows and menu.
