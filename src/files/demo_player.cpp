@@ -225,6 +225,9 @@ void WaitTicks(std::uint16_t n) {
   std::uint32_t last = machine.TickCount();
   for (;;) {
     TakeTypeAhead();
+    // The demonstration ignores the mouse; a motion left unread would end
+    // every sleep at once.
+    if (mousePresent) machine.MouseQuery();
     const std::uint32_t now = machine.TickCount();
     // Unsigned, so a count that wraps around still moves on; a count that
     // goes back (a clock reset at midnight) counts as one tick.

@@ -7,9 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "app/caption_window.h"
+#include "app/error_window.h"
+#include "app/formula_window.h"
+#include "app/result_window.h"
+#include "app/table_window.h"
 #include "app/window_ids.h"
 #include "appwin_fixture.h"
-#include "appwin_test_doubles.h"
+#include "files/demo_player.h"
+#include "formula/workspace.h"
 #include "windows/event_loop.h"
 #include "windows/keys.h"
 
@@ -40,12 +46,13 @@ class IntroWindowTest : public AppWindowTest {
     messages.Set(39, "*for the physics lab");
     messages.Set(34, "*Esc: start working");
     messages.Set(35, "*Enter: watch the demonstration");
-    runDemoCalls = 0;
-    runDemoProbe = nullptr;
+    // The demonstration ends by clearing the workspace: a formula left in
+    // place shows that it did not run.
+    FormulaText = "x";
   }
 
   void TearDown() override {
-    runDemoProbe = nullptr;
+    ClearWorkspace();
     AppWindowTest::TearDown();
   }
 
@@ -53,7 +60,11 @@ class IntroWindowTest : public AppWindowTest {
   // help viewer brought forward, the intro registered last.
   void Start() {
     InstallBuiltInWindows();
-    for (int k = 4; k <= 8; ++k) RegisterWindow(std::make_unique<ProbeWindow>(0, 0, 20, 5));
+    RegisterWindow(std::make_unique<ResultWindow>(0, 18));
+    RegisterWindow(std::make_unique<ErrorWindow>(40, 7, 15));
+    RegisterWindow(std::make_unique<TableWindow>(0, 7, 15));
+    RegisterWindow(std::make_unique<FormulaWindow>(0, 0));
+    RegisterWindow(std::make_unique<CaptionWindow>());
     HideWindow(*Window(captionWindowId));
     ActivateWindow(kHelpWindowId);
     auto window = std::make_unique<IntroWindow>();
@@ -147,7 +158,7 @@ TEST_F(IntroWindowTest, KeysOtherThanEscAndEnterDoNothing) {
     EXPECT_FALSE(engine->redrawNeeded);
     EXPECT_EQ(help->topLine, 1);
   }
-  EXPECT_EQ(runDemoCalls, 0);
+  EXPECT_EQ(FormulaText, "x");
   EXPECT_EQ(intro->x1, -1);
   EXPECT_FALSE(machine.PointerVisible());
 }
@@ -159,7 +170,8 @@ TEST_F(IntroWindowTest, EscLeavesTheHelpViewerInFrontWithThePointerShown) {
   EXPECT_EQ(engine->activeId, kHelpWindowId);
   EXPECT_FALSE(engine->inputCaptured);
   EXPECT_TRUE(machine.PointerVisible());
-  EXPECT_EQ(runDemoCalls, 0);
+  EXPECT_EQ(FormulaText, "x");
+  EXPECT_FALSE(Window(captionWindowId)->visible);
   for (const auto& block : IntroWindow::hiddenLines) EXPECT_TRUE(AllZero(block));
   // The screen shows the viewer's title bar, active.
   Redraw();
@@ -167,20 +179,35 @@ TEST_F(IntroWindowTest, EscLeavesTheHelpViewerInFrontWithThePointerShown) {
 }
 
 TEST_F(IntroWindowTest, EnterClosesAndReleasesEverythingBeforeTheDemonstrationStarts) {
+  // One step that only shows a caption and waits; Esc then ends it.
+  WriteFile("demo.scr", "0\r\n0\r\n0\r\n0\r\nCaption one\r\n\r\n\r\n\r\n");
   Start();
+  machine.SetWatchdog(1000);
   bool hidden = false;
   bool released = false;
-  bool pointer = false;
-  runDemoProbe = [&] {
+  bool captionUp = false;
+  std::string captionRow;
+  machine.At(5, [&](platform::SimulatedMachine& m) {
     hidden = !intro->visible;
     released = !engine->inputCaptured;
-    pointer = machine.PointerVisible();
-  };
+    captionUp = Window(captionWindowId)->visible && engine->activeId == captionWindowId;
+    captionRow = m.RowText(20, 1, 11);
+    m.PushKey(kKeyEsc);
+  });
   intro->Key(kKeyEnter, 0);
-  EXPECT_EQ(runDemoCalls, 1);
+  ASSERT_FALSE(machine.Stalled());
   EXPECT_TRUE(hidden);
   EXPECT_TRUE(released);
-  EXPECT_TRUE(pointer);
+  EXPECT_TRUE(captionUp);
+  EXPECT_EQ(captionRow, "Caption one");
+  // Afterwards: the workspace cleared, the windows back, the pointer shown.
+  EXPECT_EQ(FormulaText, "");
+  EXPECT_FALSE(Window(captionWindowId)->visible);
+  EXPECT_TRUE(help->visible);
+  EXPECT_FALSE(intro->visible);
+  EXPECT_FALSE(engine->inputCaptured);
+  EXPECT_TRUE(machine.PointerVisible());
+  for (const auto& block : IntroWindow::hiddenLines) EXPECT_TRUE(AllZero(block));
 }
 
 TEST_F(IntroWindowTest, TheMarqueeEntersAtTheRightAndMovesLeftWhileTheFlagsAreHeld) {

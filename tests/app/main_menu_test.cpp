@@ -2,13 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/error_window.h"
+#include "app/formula_window.h"
 #include "app/menu_button.h"
+#include "app/result_window.h"
+#include "app/table_window.h"
 #include "app/window_ids.h"
 #include "appwin_fixture.h"
-#include "appwin_test_doubles.h"
+#include "formula/workspace.h"
 #include "screen/drawing.h"
 #include "windows/event_loop.h"
 #include "windows/keys.h"
@@ -32,7 +41,6 @@ class MainMenuTest : public AppWindowTest {
       ASSERT_EQ(RegisterWindow(std::move(window)), id);
     }
     ActivateWindow(formulaWindowId);
-    loadWorkFileCalls = saveWorkFileCalls = 0;
     machine.SetWatchdog(2000);
   }
 
@@ -247,36 +255,41 @@ TEST_F(MainMenuTest, ButtonsStandInColumn59WithTheCurrentOneMarked) {
 }
 
 TEST_F(MainMenuTest, RunItemClosesTheMenuThenCarriesOutTheItem) {
+  messages.Set(30, "Load which file? ");
+  messages.Set(31, "Save as: ");
   struct Case {
     std::int16_t item;
     std::uint8_t active;  // window active afterwards
-    int loads;
-    int saves;
+    std::string prompt;   // on the bottom line, for the work-file items
     bool quit;
   };
   const Case cases[] = {
-      {1, 7, 0, 0, false},
-      {2, 6, 0, 0, false},
-      {3, 5, 0, 0, false},
-      {4, 4, 0, 0, false},
-      {5, 7, 1, 0, false},
-      {6, 7, 0, 1, false},
-      {7, kHelpWindowId, 0, 0, false},
-      {8, 7, 0, 0, true},
+      {1, 7, "", false},
+      {2, 6, "", false},
+      {3, 5, "", false},
+      {4, 4, "", false},
+      {5, 7, "Load which file? ", false},
+      {6, 7, "Save as: ", false},
+      {7, kHelpWindowId, "", false},
+      {8, 7, "", true},
   };
   for (const Case& c : cases) {
     ActivateWindow(formulaWindowId);
+    Redraw();
     engine->quitRequested = false;
-    loadWorkFileCalls = saveWorkFileCalls = 0;
     help->topLine = 34;
+    if (!c.prompt.empty()) machine.PushKey(kKeyEsc);  // the prompt is left at once
     OpenByF10();
     menu->currentItem = c.item;
     menu->RunItem();
     ExpectClosed();
     EXPECT_EQ(engine->activeId, c.active) << "item " << c.item;
     EXPECT_EQ(ZPosition(c.active), ZPosition(engine->activeId));
-    EXPECT_EQ(loadWorkFileCalls, c.loads) << "item " << c.item;
-    EXPECT_EQ(saveWorkFileCalls, c.saves) << "item " << c.item;
+    EXPECT_EQ(machine.PendingKeyBytes(), 0u) << "item " << c.item;
+    if (!c.prompt.empty()) {
+      EXPECT_EQ(machine.RowText(24, 0, static_cast<int>(c.prompt.size())), c.prompt)
+          << "item " << c.item;
+    }
     EXPECT_EQ(engine->quitRequested, c.quit) << "item " << c.item;
     // The viewer opens where it was left, not at a topic of its own.
     EXPECT_EQ(help->topLine, 34);
@@ -348,6 +361,57 @@ TEST_F(MainMenuTest, AltXEndsTheRunWhileTheMenuIsOpen) {
   ASSERT_FALSE(machine.Stalled());
   EXPECT_TRUE(engine->quitRequested);
   ExpectOpen();
+}
+
+// The work-file items with the start-up's real work windows.
+class MainMenuWorkFileTest : public AppWindowTest {
+ protected:
+  void SetUp() override {
+    AppWindowTest::SetUp();
+    InstallBuiltInWindows();
+    resultWindowId = RegisterWindow(std::make_unique<ResultWindow>(0, 18));
+    errorWindowId = RegisterWindow(std::make_unique<ErrorWindow>(40, 7, 15));
+    tableWindowId = RegisterWindow(std::make_unique<TableWindow>(0, 7, 15));
+    formulaWindowId = RegisterWindow(std::make_unique<FormulaWindow>(0, 0));
+    ClearWorkspace();
+    machine.SetWatchdog(2000);
+  }
+
+  void TearDown() override {
+    ClearWorkspace();
+    AppWindowTest::TearDown();
+  }
+
+  void RunFromMenu(std::int16_t item, std::string_view typed) {
+    machine.PushText(typed);
+    engine->menuOpen = true;
+    ActivateWindow(kMainMenuId);
+    menuButton->visible = false;
+    menu->currentItem = item;
+    menu->Key(kKeyEnter, 0);
+  }
+};
+
+TEST_F(MainMenuWorkFileTest, SaveThenLoadRestoresTheFormulaAndTheErrors) {
+  FormulaText = "s=2a";
+  ErrorInputs('a', 0) = "0.5";
+  RunFromMenu(6, "WORK.TXT\r");
+  ASSERT_FALSE(machine.Stalled());
+  ASSERT_TRUE(std::filesystem::exists("WORK.TXT"));
+  std::ifstream in("WORK.TXT", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes.substr(0, 6), "s=2a\r\n");
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 287);
+
+  FormulaText = "x";
+  ErrorInputs('a', 0) = "";
+  RunFromMenu(5, "WORK.TXT\r");
+  ASSERT_FALSE(machine.Stalled());
+  EXPECT_EQ(FormulaText, "s=2a");
+  EXPECT_EQ(ErrorInputs('a', 0), "0.5");
+  EXPECT_FALSE(engine->menuOpen);
+  EXPECT_FALSE(menu->visible);
+  EXPECT_TRUE(menuButton->visible);
 }
 
 }  // namespace

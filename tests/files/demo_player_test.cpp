@@ -455,6 +455,35 @@ TEST_F(WaitTest, KeysTypedMeanwhileDoNotShortenOrStallTheWait) {
   EXPECT_LE(m.Waits(), 3);
 }
 
+// A machine whose sleep ends at once while a mouse change is unread, as a
+// terminal's does.
+class MouseWakingMachine : public platform::SimulatedMachine {
+ public:
+  void WaitForInput(std::uint32_t tick) override {
+    if (mouseMoved) {
+      ++earlyWakes;
+      return;
+    }
+    SimulatedMachine::WaitForInput(tick);
+  }
+  platform::MouseStatus MouseQuery() override {
+    mouseMoved = false;
+    return SimulatedMachine::MouseQuery();
+  }
+  bool mouseMoved = true;
+  int earlyWakes = 0;
+};
+
+TEST_F(WaitTest, MouseMovedMeanwhileDoesNotTurnThePauseIntoASpin) {
+  MouseWakingMachine m;
+  platform::InstallMachine(&m);
+  mousePresent = true;
+  WaitTicks(4);
+  mousePresent = false;
+  EXPECT_EQ(m.TickCount(), 4u);
+  EXPECT_LE(m.earlyWakes, 1);
+}
+
 // A clock whose count falls back to 0 at a set point, like the daily reset of
 // a PC's tick count at midnight.
 class ResettingClock : public platform::SimulatedMachine {
