@@ -1,0 +1,35 @@
+// From the typed formula to the results: AnalyseFormula after every change of
+// FormulaText, ComputeResults after every change of the values.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "formula/real48.h"
+
+// NamePart := s up to and including its first '=' (empty without one);
+// returns the rest.
+std::string SplitFormula(std::string_view s);
+
+// Splits, expands and checks FormulaText; for an accepted formula derives and
+// tidies the relative-error formula into DerivedFormula, marks UsedFlags and
+// runs the installed table rebuilds (measurement table, then error table).
+// A rejected formula leaves its diagnostic in DerivedFormula.
+void AnalyseFormula();
+
+// Evaluates the relative error and the value from ValueTable and writes the
+// results and their texts. Does nothing while DerivedFormula is a diagnostic.
+// A division by zero (message 1) or an overflow (message 45) replaces
+// PercentText and leaves the value texts as they were.
+void ComputeResults();
+
+// Rounds m and e half up at the decimal place of e's first significant digit.
+// Returns false, leaving both unchanged, when a scaled value does not fit a
+// 64-bit integer or overflows.
+bool RoundToError(Real48& m, Real48& e);
+
+// The application installs the table windows' rebuild operations here; each
+// refills UsedList, recomputes its values and ends with ComputeResults.
+// Without them the analysis skips the rebuild.
+void SetTableRebuilds(std::function<void()> measurement, std::function<void()> error);

@@ -1,0 +1,17 @@
+// Builds, as text in the same notation, the relative-error formula of an
+// expanded expression by first-order propagation with magnitudes: a variable
+// x gives X/x, a number 0, a product the sum of its factors' relative errors,
+// a sum (sum of |term * its relative error|) / |sum|, a power b^p gives p
+// times that of b.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+std::string DeriveRelativeError(std::string_view e);
+std::string DeriveProduct(std::string_view t);
+std::string DeriveFactor(std::string_view f);
+std::string DerivePower(std::string_view f);
+std::string VariableRelativeError(std::string_view v);
+// Drops every '+' that directly follows '('.
+std::string TidyDerived(std::string_view s);

@@ -1,0 +1,1 @@
+#include "formula/formula_check.h"

@@ -1,0 +1,1 @@
+#include "formula/number_text.h"

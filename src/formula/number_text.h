@@ -1,0 +1,31 @@
+// Conversions between number texts and Real48: the cell texts of the tables,
+// the numbers of a formula and the result texts. All are independent of the
+// locale: the decimal separator is always a point.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "formula/real48.h"
+
+// The ordinary decimal conversion: leading blanks, an optional sign, digits
+// with an optional fraction and an optional exponent. 0 when anything is left
+// over or nothing converts ("1.2.3", "(", "+"); ".5" gives 0.5, "5." gives 5.
+// A number beyond the Real48 range sets the overflow flag.
+Real48 ConvertDecimal(std::string_view s);
+
+// A table cell (digits and at most one point): "" gives 0, ".5" 0.5, "7." 7.
+Real48 TextToNumber(std::string_view s);
+
+// Decimal digits with a leading '-' when negative.
+std::string IntegerToText(std::int64_t n);
+
+// Fixed-point text with `decimals` digits after the point, rounded half away
+// from zero on the exact value; a leading '-' only when the rounded text is
+// not zero. RealToText uses four decimals: 3.14159 gives 3.1416, 2 gives 2.0000.
+std::string RealToFixedText(Real48 x, int decimals);
+std::string RealToText(Real48 x);
+
+// Removes trailing '0's, then one trailing '.': 3.1400 gives 3.14, 3.0000 gives 3.
+std::string TrimTrailingZeros(std::string_view s);

@@ -1,0 +1,68 @@
+// The number type of all formula arithmetic: a sign, an 8-bit exponent and a
+// 40-bit significand (hidden bit and 39 fraction bits), like the six-byte real
+// of the machine the workspace was designed for. It computes through double
+// and rounds every result to nearest at 40 bits; magnitudes below 2^-128 become
+// 0, and a result beyond the largest magnitude (about 1.7e38) is an overflow.
+#pragma once
+
+#include <compare>
+#include <cstdint>
+
+class Real48 {
+ public:
+  // Largest magnitude: (2 - 2^-39) * 2^126.
+  static constexpr double kMax = 170141183460314162545580519347327778816.0;
+  // Smallest non-zero magnitude: 2^-128.
+  static constexpr double kMin = 2.938735877055718769921841343055614194546663891930218803771879e-39;
+
+  constexpr Real48() = default;
+  // Rounds x to the nearest Real48 (an overflow sets the flag below).
+  explicit Real48(double x) : value_(Round(x)) {}
+  static Real48 FromInteger(std::int64_t n) { return Real48(static_cast<double>(n)); }
+
+  double ToDouble() const { return value_; }
+  bool IsZero() const { return value_ == 0; }
+
+  Real48 operator-() const { return FromExact(-value_); }
+  friend Real48 operator+(Real48 a, Real48 b) { return Real48(a.value_ + b.value_); }
+  friend Real48 operator-(Real48 a, Real48 b) { return Real48(a.value_ - b.value_); }
+  friend Real48 operator*(Real48 a, Real48 b) { return Real48(a.value_ * b.value_); }
+  // A division by zero is an overflow (the caller tests for zero first where
+  // that has a meaning of its own).
+  friend Real48 operator/(Real48 a, Real48 b);
+  Real48& operator+=(Real48 b) { return *this = *this + b; }
+  Real48& operator-=(Real48 b) { return *this = *this - b; }
+  Real48& operator*=(Real48 b) { return *this = *this * b; }
+  Real48& operator/=(Real48 b) { return *this = *this / b; }
+
+  friend bool operator==(Real48 a, Real48 b) { return a.value_ == b.value_; }
+  friend std::partial_ordering operator<=>(Real48 a, Real48 b) { return a.value_ <=> b.value_; }
+
+  friend Real48 Abs(Real48 x) { return FromExact(x.value_ < 0 ? -x.value_ : x.value_); }
+  // Natural logarithm; a non-positive argument has none and counts as an overflow (result 0).
+  friend Real48 Ln(Real48 x);
+  friend Real48 Exp(Real48 x);
+
+  // The overflow flag is sticky: set by any operation whose result does not
+  // fit, cleared only by ClearOverflow. A result that overflowed holds the
+  // largest magnitude with its sign, so nothing downstream meets an infinity.
+  static bool Overflowed() { return overflow_; }
+  static void ClearOverflow() { overflow_ = false; }
+
+ private:
+  static double Round(double x);
+  static Real48 FromExact(double x) {
+    Real48 r;
+    r.value_ = x;
+    return r;
+  }
+
+  double value_ = 0;
+  static inline bool overflow_ = false;
+};
+
+// x truncated toward zero, with a guard of a few units in the last place of
+// the 40-bit significand, so that a product that is a whole number in decimal
+// but fell just short of it in binary still gives that number. False, and
+// `out` untouched, when the result does not fit a signed 64-bit integer.
+bool TruncateGuarded(Real48 x, std::int64_t& out);

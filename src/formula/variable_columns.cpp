@@ -1,0 +1,1 @@
+#include "formula/variable_columns.h"
