@@ -1,0 +1,5 @@
+#include "screen/screen_buffer.h"
+
+ScreenCells& ScreenBuffer() {
+  return *engine->screenBuffer;
+}

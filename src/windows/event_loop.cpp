@@ -1,0 +1,124 @@
+#include "windows/event_loop.h"
+
+#include <cstdint>
+
+#include "platform/machine.h"
+#include "screen/mouse.h"
+#include "shell/console.h"
+#include "shell/engine.h"
+#include "windows/keys.h"
+#include "windows/view.h"
+#include "windows/window_manager.h"
+
+namespace {
+
+View& Active() {
+  return *engine->slots[engine->activeId];
+}
+
+// One key: F10 opens the menu unless a window holds the input or the menu is
+// open already, Alt-X ends the run, everything else goes to the active window.
+void HandleKey() {
+  const std::uint8_t ch = console::ReadKey();
+  if (ch != 0) {
+    Active().Key(ch, 0);
+    return;
+  }
+  const std::uint8_t scan = console::ReadKey();
+  if (scan == kScanF10 && !engine->inputCaptured && !engine->menuOpen) {
+    engine->menuOpen = true;
+    ActivateWindow(kMainMenuId);
+    if (View* button = Window(kMenuButtonId)) button->visible = false;
+  } else if (scan == kScanAltX) {
+    engine->quitRequested = true;
+  } else {
+    Active().Key(0, scan);
+  }
+}
+
+// A press on the active window is its MouseDown; elsewhere it activates the
+// topmost visible window under the pointer, at or below the active one.
+void HandlePress(View& w, std::int16_t col, std::int16_t row, bool& buttonHeld) {
+  if (engine->inputCaptured) {
+    buttonHeld = true;  // swallowed: only the release is delivered
+  } else if (PointInView(col, row, w)) {
+    buttonHeld = true;
+    w.MouseDown(static_cast<std::int16_t>(col - w.x1), static_cast<std::int16_t>(row - w.y1));
+  } else {
+    int i = ZPosition(engine->activeId);
+    while (i > 0) {
+      const View* candidate = Window(engine->zOrder[i]);
+      if (candidate != nullptr && candidate->visible && PointInView(col, row, *candidate)) break;
+      --i;
+    }
+    if (i > 0) ActivateWindow(engine->zOrder[i]);
+  }
+}
+
+}  // namespace
+
+void Run() {
+  platform::Machine& machine = platform::TheMachine();
+  std::int16_t previousX = 0;
+  std::int16_t previousY = 0;
+  if (mousePresent) MousePosition(previousX, previousY);
+  std::uint32_t lastTick = machine.TickCount();
+  bool buttonHeld = false;
+  bool lastLeft = false;
+
+  for (;;) {
+    bool busy = false;
+
+    if (engine->redrawNeeded) {
+      Redraw();
+      busy = true;
+    }
+
+    if (static_cast<std::int32_t>(machine.TickCount() - lastTick) > 1) {
+      Active().Tick();
+      lastTick = machine.TickCount();
+      busy = true;
+    }
+
+    if (console::KeyAvailable()) {
+      HandleKey();
+      busy = true;
+    }
+
+    if (mousePresent) {
+      std::int16_t px = 0;
+      std::int16_t py = 0;
+      MousePosition(px, py);
+      const auto col = static_cast<std::int16_t>(px / 8);
+      const auto row = static_cast<std::int16_t>(py / 8);
+      View& w = Active();  // stays the target for this pass
+
+      const bool left = MouseLeftDown();
+      if (left && !buttonHeld) HandlePress(w, col, row, buttonHeld);
+
+      const bool moved = px != previousX || py != previousY;
+      if (moved) {
+        w.MouseMove(static_cast<std::int16_t>(col - w.x1), static_cast<std::int16_t>(row - w.y1));
+        if (!engine->inputCaptured) {
+          if (View* top = Window(engine->zOrder[kTopPosition])) top->MouseMove(col, row);
+        }
+      }
+
+      const bool leftNow = MouseLeftDown();
+      if (!leftNow && buttonHeld) {
+        buttonHeld = false;
+        w.MouseUp(static_cast<std::int16_t>(col - w.x1), static_cast<std::int16_t>(row - w.y1));
+      }
+
+      previousX = px;
+      previousY = py;
+      if (moved || left != lastLeft || leftNow != left) busy = true;
+      lastLeft = leftNow;
+    }
+
+    if (engine->quitRequested) return;
+
+    // Nothing happened: sleep until input may be waiting or the next tick is due.
+    if (!busy && !engine->redrawNeeded) machine.WaitForInput(lastTick + 2);
+  }
+}
