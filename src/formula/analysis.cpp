@@ -1,1 +1,109 @@
 #include "formula/analysis.h"
+
+#include <utility>
+
+#include "formula/derivation.h"
+#include "formula/evaluation.h"
+#include "formula/formula_check.h"
+#include "formula/number_text.h"
+#include "formula/workspace.h"
+
+namespace {
+
+std::function<void()> rebuildMeasurements;
+std::function<void()> rebuildErrors;
+
+// A derived formula this long or longer is not kept.
+constexpr std::size_t kDerivedLimit = 250;
+
+}  // namespace
+
+void SetTableRebuilds(std::function<void()> measurement, std::function<void()> error) {
+  rebuildMeasurements = std::move(measurement);
+  rebuildErrors = std::move(error);
+}
+
+std::string SplitFormula(std::string_view s) {
+  const std::size_t p = s.find('=');
+  if (p == std::string_view::npos) {
+    NamePart.clear();
+    return std::string(s);
+  }
+  NamePart = s.substr(0, p + 1);
+  return std::string(s.substr(p + 1));
+}
+
+void AnalyseFormula() {
+  ExpressionText = SplitFormula(FormulaText);
+  const std::string expanded = InsertImplicitProducts(ExpressionText);
+  const std::string verdict = CheckFormula(expanded);
+  DerivedFormula = verdict;
+  if (verdict != "OK") {
+    ComputeResults();
+    return;
+  }
+  const std::string derived = TidyDerived(DeriveRelativeError(expanded));
+  if (derived.size() >= kDerivedLimit) {
+    DerivedFormula = DiagnosticText(message::kDerivedTooLong);
+    return;
+  }
+  UsedFlags.Fill(false);
+  for (std::size_t i = 0; i < derived.size(); ++i) {
+    const auto c = static_cast<unsigned char>(derived[i]);
+    if (c < 'A' || c > 'z') continue;
+    const bool subscripted =
+        i + 1 < derived.size() && IsSubscript(static_cast<unsigned char>(derived[i + 1]));
+    UsedFlags(c, subscripted ? static_cast<unsigned char>(derived[i + 1]) - 17 : 0) = true;
+  }
+  DerivedFormula = derived;
+  if (rebuildMeasurements) rebuildMeasurements();
+  if (rebuildErrors) rebuildErrors();
+}
+
+bool RoundToError(Real48& m, Real48& e) {
+  std::string s = TrimTrailingZeros(RealToFixedText(e, 6));
+  const std::size_t first = s.find_first_not_of(" .0");
+  const int i =
+      first == std::string::npos ? static_cast<int>(s.size()) + 1 : static_cast<int>(first) + 1;
+  const std::size_t point = s.find('.');
+  int k = point == std::string::npos ? i - static_cast<int>(s.size()) - 1
+                                     : i - static_cast<int>(point + 1);
+  if (k < 0) ++k;
+  const Real48 scale = RaisePower(Real48(10.0), Real48::FromInteger(k));
+  const Real48 half(0.5);
+  // An overflow here saturates, which no 64-bit integer holds either.
+  std::int64_t roundedM = 0, roundedE = 0;
+  if (!TruncateGuarded(m * scale + half, roundedM) ||
+      !TruncateGuarded(e * scale + half, roundedE)) {
+    return false;
+  }
+  m = Real48::FromInteger(roundedM) / scale;
+  e = Real48::FromInteger(roundedE) / scale;
+  return true;
+}
+
+void ComputeResults() {
+  ComputeStatus = "OK";
+  if (IsDiagnostic(DerivedFormula)) return;
+  Real48::ClearOverflow();
+  bool fits = true;
+
+  RelativeError = EvaluateSum(DerivedFormula);
+  std::int64_t percent = 0;
+  fits = TruncateGuarded(RelativeError * Real48(100.0), percent) && fits;
+
+  const Real48 v = EvaluateSum(InsertImplicitProducts(ExpressionText));
+  Real48 m = Abs(v);
+  AbsoluteError = RelativeError * m;
+  fits = RoundToError(m, AbsoluteError) && fits;
+  FormulaValue = v < Real48() ? -m : m;
+
+  if (!fits || Real48::Overflowed()) ComputeStatus = StatusText(message::kOverflow);
+  if (ComputeStatus == "OK") {
+    PercentText = IntegerToText(percent);
+    ValueText = TrimTrailingZeros(RealToText(FormulaValue));
+    AbsoluteErrorText = TrimTrailingZeros(RealToText(AbsoluteError));
+  } else {
+    PercentText = ComputeStatus;
+  }
+}

@@ -1,1 +1,137 @@
 #include "formula/number_text.h"
+
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace {
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// For a decimal that from_chars found out of range: true when it is too large
+// (rather than too small) for a double. `s` is the unsigned number text.
+bool DecimalIsHuge(std::string_view s) {
+  // Decimal exponent of the first significant digit, plus the written exponent.
+  long long magnitude = 0;
+  bool seenPoint = false, seenSignificant = false;
+  std::size_t i = 0;
+  for (; i < s.size() && (IsDigit(s[i]) || s[i] == '.'); ++i) {
+    if (s[i] == '.') {
+      seenPoint = true;
+    } else if (!seenSignificant) {
+      if (s[i] != '0') {
+        seenSignificant = true;
+        if (!seenPoint) magnitude = 1;
+      } else if (seenPoint) {
+        --magnitude;
+      }
+    } else if (!seenPoint) {
+      ++magnitude;
+    }
+  }
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    long long exponent = 0;
+    std::from_chars(s.data() + i + 1 + (i + 1 < s.size() && s[i + 1] == '+'), s.data() + s.size(),
+                    exponent);
+    magnitude += exponent;
+  }
+  return magnitude > 0;
+}
+
+}  // namespace
+
+Real48 ConvertDecimal(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  // from_chars also reads "inf", "nan" and hexadecimal forms; none is a number here.
+  if (i >= s.size() || !(IsDigit(s[i]) || s[i] == '.')) return Real48();
+  const std::string_view digits = s.substr(i);
+  double value = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value,
+                                         std::chars_format::general);
+  if (end != digits.data() + digits.size()) return Real48();
+  if (ec == std::errc::result_out_of_range) {
+    if (!DecimalIsHuge(digits)) return Real48();
+    value = HUGE_VAL;  // rounds to an overflow
+  } else if (ec != std::errc()) {
+    return Real48();
+  }
+  return Real48(negative ? -value : value);
+}
+
+Real48 TextToNumber(std::string_view s) {
+  std::string text = "0";
+  text += s;
+  if (s.find('.') != std::string_view::npos) text += '0';
+  return ConvertDecimal(text);
+}
+
+std::string IntegerToText(std::int64_t n) {
+  std::array<char, 24> buffer;
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), n);
+  return std::string(buffer.data(), result.ptr);
+}
+
+std::string RealToFixedText(Real48 x, int decimals) {
+  if (decimals < 0) decimals = 0;
+  if (decimals > 6) decimals = 6;  // keeps the scaled value below 2^63
+  const double v = x.ToDouble();
+  const double magnitude = std::fabs(v);
+  std::string digits;  // the rounded magnitude times 10^decimals
+  int exponent = 0;
+  const double fraction = std::frexp(magnitude, &exponent);
+  // magnitude = m * 2^e with m a whole number of at most 40 bits.
+  const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 40));
+  const int e = exponent - 40;
+  if (magnitude == 0) {
+    digits = "0";
+  } else if (e >= 0) {
+    // A whole number: exact digits, then the zero decimals.
+    std::array<char, 64> buffer;
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
+                                      std::chars_format::fixed, 0);
+    digits.assign(buffer.data(), result.ptr);
+    digits.append(static_cast<std::size_t>(decimals), '0');
+  } else {
+    // magnitude * 10^d = m * 5^d * 2^(e + d), with m * 5^d below 2^54.
+    std::uint64_t n = m;
+    for (int k = 0; k < decimals; ++k) n *= 5;
+    const int shift = -(e + decimals);
+    std::uint64_t q = 0;
+    if (shift <= 0) {
+      q = n << -shift;
+    } else if (shift < 64) {
+      q = n >> shift;
+      const std::uint64_t rest = n & ((std::uint64_t{1} << shift) - 1);
+      if (rest >= (std::uint64_t{1} << (shift - 1))) ++q;  // half away from zero
+    }
+    digits = IntegerToText(static_cast<std::int64_t>(q));
+  }
+  if (digits.size() <= static_cast<std::size_t>(decimals)) {
+    digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
+  }
+  std::string text;
+  if (v < 0 && digits.find_first_not_of('0') != std::string::npos) text = "-";
+  text += digits.substr(0, digits.size() - static_cast<std::size_t>(decimals));
+  if (decimals > 0) {
+    text += '.';
+    text += digits.substr(digits.size() - static_cast<std::size_t>(decimals));
+  }
+  return text;
+}
+
+std::string RealToText(Real48 x) {
+  return RealToFixedText(x, 4);
+}
+
+std::string TrimTrailingZeros(std::string_view s) {
+  while (!s.empty() && s.back() == '0') s.remove_suffix(1);
+  if (!s.empty() && s.back() == '.') s.remove_suffix(1);
+  return std::string(s);
+}

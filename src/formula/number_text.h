@@ -24,7 +24,7 @@ std::string IntegerToText(std::int64_t n);
 // Fixed-point text with `decimals` digits after the point, rounded half away
 // from zero on the exact value; a leading '-' only when the rounded text is
 // not zero. RealToText uses four decimals: 3.14159 gives 3.1416, 2 gives 2.0000.
-std::string RealToFixedText(Real48 x, int decimals);
+std::string RealToFixedText(Real48 x, int decimals);  // decimals 0..6
 std::string RealToText(Real48 x);
 
 // Removes trailing '0's, then one trailing '.': 3.1400 gives 3.14, 3.0000 gives 3.

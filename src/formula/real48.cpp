@@ -45,13 +45,14 @@ Real48 Exp(Real48 x) {
 }
 
 bool TruncateGuarded(Real48 x, std::int64_t& out) {
-  // Four units in the last place of the 40-bit significand, at most.
+  // A value within four units in the last place of the 40-bit significand of
+  // a whole number is that number; any other value is truncated.
   constexpr double kGuard = 0x1p-37;
   const double v = x.ToDouble();
-  const double guarded = v + v * kGuard;
-  const double t = std::trunc(guarded);
-  // 2^63 itself is out of range; every double below it converts exactly.
-  if (!(std::fabs(t) < 0x1p63)) return false;
+  const double nearest = std::nearbyint(v);
+  const double t = std::fabs(v - nearest) <= std::fabs(v) * kGuard ? nearest : std::trunc(v);
+  // Every double in [-2^63, 2^63) converts exactly.
+  if (!(t >= -0x1p63 && t < 0x1p63)) return false;
   out = static_cast<std::int64_t>(t);
   return true;
 }

@@ -11,9 +11,9 @@
 class Real48 {
  public:
   // Largest magnitude: (2 - 2^-39) * 2^126.
-  static constexpr double kMax = 170141183460314162545580519347327778816.0;
+  static constexpr double kMax = 0x1p127 - 0x1p87;
   // Smallest non-zero magnitude: 2^-128.
-  static constexpr double kMin = 2.938735877055718769921841343055614194546663891930218803771879e-39;
+  static constexpr double kMin = 0x1p-128;
 
   constexpr Real48() = default;
   // Rounds x to the nearest Real48 (an overflow sets the flag below).
@@ -61,8 +61,9 @@ class Real48 {
   static inline bool overflow_ = false;
 };
 
-// x truncated toward zero, with a guard of a few units in the last place of
-// the 40-bit significand, so that a product that is a whole number in decimal
-// but fell just short of it in binary still gives that number. False, and
-// `out` untouched, when the result does not fit a signed 64-bit integer.
+// x truncated toward zero, with a guard: a value within a few units in the
+// last place of the 40-bit significand of a whole number is that number, so
+// that a product that is whole in decimal but fell just short of it in binary
+// still gives it. False, and `out` untouched, when the result does not fit a
+// signed 64-bit integer.
 bool TruncateGuarded(Real48 x, std::int64_t& out);

@@ -1,1 +1,43 @@
 #include "formula/variable_columns.h"
+
+#include <algorithm>
+
+#include "formula/analysis.h"
+#include "formula/number_text.h"
+#include "formula/workspace.h"
+
+int FillUsedList() {
+  int count = 0;
+  for (unsigned char letter = 'a'; letter <= 'z'; ++letter) {
+    for (int index = 0; index < kSubscriptCount; ++index) {
+      if (UsedFlags(letter, index)) UsedList[static_cast<std::size_t>(++count)] = {letter, index};
+    }
+  }
+  return count;
+}
+
+void ComputeColumnMeans(int columnCount, int rowCount) {
+  rowCount = std::clamp(rowCount, 2, kMeasurementRows);
+  columnCount = std::clamp(columnCount, 0, kVariableCount);
+  const Real48 measurements = Real48::FromInteger(rowCount - 1);
+  for (int i = 1; i <= columnCount; ++i) {
+    const auto [letter, index] = UsedList[static_cast<std::size_t>(i)];
+    Real48 mean;
+    for (int row = 1; row < rowCount; ++row)
+      mean += TextToNumber(MeasurementTable(row, letter, index));
+    mean /= measurements;
+    ValueTable(letter, index) = mean;
+    MeasurementTable(rowCount, letter, index) = RealToText(mean);  // cut to the cell's 7
+  }
+  ComputeResults();
+}
+
+void StoreColumnErrors(int columnCount) {
+  columnCount = std::clamp(columnCount, 0, kVariableCount);
+  for (int i = 1; i <= columnCount; ++i) {
+    const auto [letter, index] = UsedList[static_cast<std::size_t>(i)];
+    ValueTable(static_cast<unsigned char>(letter - 'a' + 'A'), index) =
+        TextToNumber(ErrorInputs(letter, index));
+  }
+  ComputeResults();
+}

@@ -1,0 +1,308 @@
+#include "formula/analysis.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formula/number_text.h"
+#include "formula_fixture.h"
+
+namespace {
+
+std::string Shown(Real48 x) {
+  return TrimTrailingZeros(RealToText(x));
+}
+
+std::string Letters(int n, char separator = '+') {
+  std::string s;
+  for (int i = 0; i < n; ++i) {
+    if (i > 0) s += separator;
+    s += static_cast<char>('a' + i);
+  }
+  return s;
+}
+
+class Analysis : public FormulaWorkspace {
+ protected:
+  // Results of an accepted formula, to see that a rejected one keeps them.
+  void AnalyseWorkedExample() {
+    Enter('v', 10, "2", "0.1");
+    Enter('t', 0, "3", "0.05");
+    Enter('a', 0, "4", "0.2");
+    Analyse("s=v" SUB0 "t+at^2/2");
+  }
+  void ExpectWorkedExampleResults() {
+    EXPECT_EQ(PercentText, "7");
+    EXPECT_EQ(ValueText, "24");
+    EXPECT_EQ(AbsoluteErrorText, "2");
+  }
+};
+
+TEST_F(Analysis, SplitFormula) {
+  struct Case {
+    std::string formula, name, expression;
+  };
+  const Case cases[] = {
+      {"s=v" SUB0 "t", "s=", "v" SUB0 "t"},
+      {"a+b", "", "a+b"},
+      {"=a", "=", "a"},
+      {"x=", "x=", ""},
+      {"a=b=c", "a=", "b=c"},
+  };
+  for (const Case& c : cases) {
+    NamePart = "old";
+    EXPECT_EQ(SplitFormula(c.formula), c.expression) << c.formula;
+    EXPECT_EQ(NamePart, c.name) << c.formula;
+  }
+}
+
+TEST_F(Analysis, WorkedExample) {
+  AnalyseWorkedExample();
+  EXPECT_EQ(NamePart, "s=");
+  EXPECT_EQ(ExpressionText, "v" SUB0 "t+at^2/2");
+  EXPECT_EQ(DerivedFormula, "((v" SUB0 "*t*(V" SUB0 "/v" SUB0
+                            "+T/t))+(a*t^2/2*(A/a+2*T/t+0)))/(v" SUB0 "*t+a*t^2/2)");
+  ASSERT_EQ(FillUsedList(), 3);
+  EXPECT_EQ(UsedList[1].letter, 'a');
+  EXPECT_EQ(UsedList[2].letter, 't');
+  EXPECT_EQ(UsedList[3].letter, 'v');
+  EXPECT_EQ(UsedList[3].index, 10);
+  EXPECT_NEAR(RelativeError.ToDouble(), 1.9 / 24, 1e-10);
+  ExpectWorkedExampleResults();
+  EXPECT_EQ(ComputeStatus, "OK");
+  EXPECT_TRUE(UsedFlags('V', 10));
+  EXPECT_TRUE(UsedFlags('^', 0));                     // the derived formula has a power
+  EXPECT_EQ(MeasurementTable(2, 'v', 10), "2.0000");  // the mean row
+}
+
+TEST_F(Analysis, UsedListOrderWithinALetter) {
+  Analyse("x" SUB0 "+x\x1a+x" SUB2 "+x+x" SUB1 "+x\x14+x\x15+x\x16+x\x17+x\x18+x\x19");
+  ASSERT_EQ(FillUsedList(), 11);
+  for (int i = 1; i <= 11; ++i) {
+    EXPECT_EQ(UsedList[static_cast<std::size_t>(i)].letter, 'x');
+    EXPECT_EQ(UsedList[static_cast<std::size_t>(i)].index, i - 1);
+  }
+}
+
+TEST_F(Analysis, ResultCases) {
+  struct Case {
+    std::string formula;
+    std::vector<std::string> means, errors;  // for a, b, ...
+    std::string percent, value, error;
+  };
+  const std::vector<Case> cases = {
+      {"a", {"0"}, {"0.1"}, " msg1", "", ""},
+      {"a-b", {"1", "3"}, {"0.1", "0.1"}, "10", "-2", "0.2"},
+      {"(a-b)*2", {"1", "3"}, {"0.1", "0.1"}, "10", "4", "0.4"},
+      {"s=2", {}, {}, "0", "2", "0"},
+      {"a", {"3.14159"}, {"0"}, "0", "3", "0"},
+      {"", {}, {}, "0", "0", "0"},
+      {"y=a/b", {"1", "0"}, {"0.1", "0"}, " msg1", "", ""},
+      {"a*b", {"1000000", "1000000"}, {"0", "0"}, "0", "1000000000000", "0"},
+      // A relative error that is a whole percent in decimal shows that percent.
+      {"a", {"1"}, {"0.29"}, "29", "1", "0.3"},
+      {"a", {"1"}, {"0.57"}, "57", "1", "0.6"},
+      {"a", {"1"}, {"0.61"}, "61", "1", "0.6"},
+      {"a", {"3"}, {"0.39"}, "13", "3", "0.4"},
+      {"a", {"5"}, {"0.35"}, "7", "5", "0.4"},
+      {"a", {"1"}, {"0.07"}, "7", "1", "0.07"},
+      {"a", {"3"}, {"0.21"}, "7", "3", "0.2"},
+      // Half up at the error's place, also where binary falls short of the half.
+      {"a", {"2.5"}, {"1"}, "40", "3", "1"},
+      {"a", {"0.25"}, {"0.1"}, "40", "0.3", "0.1"},
+      {"a", {"0.35"}, {"0.1"}, "28", "0.4", "0.1"},
+      {"a", {"9.85"}, {"0.1"}, "1", "9.9", "0.1"},
+      {"a", {"1000000"}, {"0.0001"}, "0", "1000000", "0.0001"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    for (std::size_t i = 0; i < c.means.size(); ++i) {
+      Enter(static_cast<unsigned char>('a' + i), 0, c.means[i], c.errors[i]);
+    }
+    Analyse(c.formula);
+    EXPECT_EQ(PercentText, c.percent) << c.formula;
+    EXPECT_EQ(ValueText, c.value) << c.formula;
+    EXPECT_EQ(AbsoluteErrorText, c.error) << c.formula;
+  }
+}
+
+TEST_F(Analysis, SignedValueAndMagnitudes) {
+  Enter('a', 0, "1", "0.1");
+  Enter('b', 0, "3", "0.1");
+  Analyse("a-b");
+  EXPECT_NEAR(RelativeError.ToDouble(), 0.1, 1e-12);
+  EXPECT_LT(FormulaValue, Real48());
+  EXPECT_GT(AbsoluteError, Real48());
+}
+
+TEST_F(Analysis, ConstantFormula) {
+  Analyse("s=2");
+  EXPECT_EQ(DerivedFormula, "0");
+  EXPECT_EQ(NamePart, "s=");
+}
+
+TEST_F(Analysis, DivisionByZeroKeepsTheValueTexts) {
+  AnalyseWorkedExample();
+  MeasurementTable(1, 't', 0) = "0";
+  ComputeColumnMeans(FillUsedList(), rowCount);
+  EXPECT_EQ(PercentText, " msg1");
+  EXPECT_EQ(ComputeStatus, " msg1");
+  EXPECT_EQ(ValueText, "24");
+  EXPECT_EQ(AbsoluteErrorText, "2");
+}
+
+TEST_F(Analysis, RejectedFormulaKeepsResultsAndTables) {
+  AnalyseWorkedExample();
+  const std::string derived =
+      "((v" SUB0 "*t*(V" SUB0 "/v" SUB0 "+T/t))+(a*t^2/2*(A/a+2*T/t+0)))/(v" SUB0 "*t+a*t^2/2)";
+  int rebuilds = 0;
+  SetTableRebuilds([&] { ++rebuilds; }, [&] { ++rebuilds; });
+  const struct {
+    std::string formula, diagnostic;
+  } cases[] = {
+      {"s=v" SUB0 "t+at^2/2+*", " msg5"},
+      {"s=a.5", " msg43"},
+      {"s=a b", " msg42"},
+      {"s=a+", ""},  // accepted: a trailing sign has a value
+  };
+  for (const auto& c : cases) {
+    Analyse(c.formula);
+    if (c.diagnostic.empty()) continue;
+    EXPECT_EQ(DerivedFormula, c.diagnostic) << c.formula;
+    ExpectWorkedExampleResults();
+    EXPECT_TRUE(UsedFlags('v', 10)) << c.formula;
+    EXPECT_EQ(NamePart, "s=");
+  }
+  EXPECT_EQ(rebuilds, 2);  // only the accepted formula rebuilt the tables
+}
+
+TEST_F(Analysis, DerivedFormulaLengthLimit) {
+  Analyse(Letters(20));
+  EXPECT_EQ(DerivedFormula.size(), 243u);
+  EXPECT_FALSE(IsDiagnostic(DerivedFormula));
+  EXPECT_TRUE(UsedFlags('t', 0));
+
+  AnalyseWorkedExample();
+  int rebuilds = 0;
+  SetTableRebuilds([&] { ++rebuilds; }, [&] { ++rebuilds; });
+  Analyse(Letters(21));  // 255 characters derived
+  EXPECT_EQ(DerivedFormula, " msg25");
+  EXPECT_EQ(rebuilds, 0);
+  EXPECT_FALSE(UsedFlags('u', 0));
+  EXPECT_TRUE(UsedFlags('v', 10));
+  ExpectWorkedExampleResults();
+}
+
+TEST_F(Analysis, RebuildsRunInOrderAndAreOptional) {
+  std::vector<char> order;
+  SetTableRebuilds([&] { order.push_back('m'); }, [&] { order.push_back('e'); });
+  Analyse("a+b");
+  EXPECT_EQ(order, (std::vector<char>{'m', 'e'}));
+
+  SetTableRebuilds(nullptr, nullptr);
+  PercentText = "unchanged";
+  Analyse("a*c");
+  EXPECT_EQ(DerivedFormula, "((a*c*(A/a+C/c)))/(a*c)");
+  EXPECT_TRUE(UsedFlags('c', 0));
+  EXPECT_FALSE(UsedFlags('b', 0));
+  EXPECT_EQ(PercentText, "unchanged");
+}
+
+TEST_F(Analysis, RoundToErrorTable) {
+  struct Case {
+    double m, e;
+    std::string value, error;
+  };
+  const Case cases[] = {
+      {24, 1.9, "24", "2"},
+      {12.3456, 0.0234, "12.35", "0.02"},
+      {9.81, 0.35, "9.8", "0.4"},
+      {2.5, 0.96, "2.5", "1"},
+      {1234.5, 120, "1200", "100"},
+      {3.14159, 0, "3", "0"},
+      {5, 0.00004, "5", "0"},
+      {2.5, 1, "3", "1"},  // a decimal half rounds up
+      {0.45, 0.1, "0.5", "0.1"},
+      {25, 20, "30", "20"},  // binary falls short of these halves
+      {250, 100, "300", "100"},
+      {0.2515, 0.001, "0.252", "0.001"},
+      {1000000, 0.0001, "1000000", "0.0001"},
+      {12345678.9, 0, "12345679", "0"},
+  };
+  for (const Case& c : cases) {
+    Real48 m(c.m), e(c.e);
+    ASSERT_TRUE(RoundToError(m, e)) << c.m << " " << c.e;
+    EXPECT_EQ(Shown(m), c.value) << c.m << " " << c.e;
+    EXPECT_EQ(Shown(e), c.error) << c.m << " " << c.e;
+  }
+}
+
+TEST_F(Analysis, RoundToErrorBeyondSixtyFourBits) {
+  Real48 m(1e20), e(0);
+  EXPECT_FALSE(RoundToError(m, e));
+  EXPECT_EQ(m.ToDouble(), Real48(1e20).ToDouble());
+  Real48 m2(1e20), e2(1e19);  // rounded at the 10^19s: fits
+  EXPECT_TRUE(RoundToError(m2, e2));
+  EXPECT_NEAR(m2.ToDouble(), 1e20, 1e10);
+}
+
+TEST_F(Analysis, OverflowIsMessage45) {
+  AnalyseWorkedExample();
+  struct Case {
+    std::string formula;
+    std::string mean;
+  };
+  const Case cases[] = {
+      {"s=a*10^39", "1"},                   // value beyond the range
+      {"s=a^9", "9999999"},                 // power beyond the range
+      {"s=a*10^19", "10"},                  // value beyond a 64-bit integer
+      {"s=a-1+10^(-20)", "1"},              // percent beyond a 64-bit integer
+      {"s=a/0.00000000000000000001", "1"},  // quotient beyond the range
+  };
+  for (const Case& c : cases) {
+    MeasurementTable(1, 'a', 0) = c.mean;
+    ErrorInputs('a', 0) = c.formula == "s=a-1+10^(-20)" ? "1" : "0";
+    // The measurement table's rebuild computes before the error table stores.
+    ValueTable('A', 0) = TextToNumber(ErrorInputs('a', 0));
+    Analyse(c.formula);
+    EXPECT_FALSE(IsDiagnostic(DerivedFormula)) << c.formula;
+    EXPECT_EQ(ComputeStatus, " msg45") << c.formula;
+    EXPECT_EQ(PercentText, " msg45") << c.formula;
+    EXPECT_EQ(ValueText, "24") << c.formula;
+    EXPECT_EQ(AbsoluteErrorText, "2") << c.formula;
+  }
+  // The next computation that fits clears it.
+  Analyse("s=a");
+  EXPECT_EQ(ComputeStatus, "OK");
+  EXPECT_EQ(PercentText, "0");
+}
+
+TEST_F(Analysis, PoorCatalogueStillRejects) {
+  AnalyseWorkedExample();
+  const struct {
+    std::string catalogue, diagnostic;
+  } catalogues[] = {{"", " "}, {"Two operators", " Two operators"}, {"OK", " OK"}};
+  for (const auto& c : catalogues) {
+    for (int n = 1; n <= MessageCatalogue::kSize; ++n) messages.Set(n, c.catalogue);
+    for (const std::string formula : {"s=a+*b", "s=a.5", "s=a b", "s=*a", "s=(a", "s=a)"}) {
+      Analyse(formula);
+      EXPECT_EQ(DerivedFormula, c.diagnostic) << formula;
+      EXPECT_TRUE(IsDiagnostic(DerivedFormula)) << formula;
+      ExpectWorkedExampleResults();
+    }
+    Analyse(Letters(21));
+    EXPECT_EQ(DerivedFormula, c.diagnostic);
+    ComputeResults();
+    ExpectWorkedExampleResults();
+  }
+}
+
+TEST_F(Analysis, PoorCatalogueDivisionByZeroIsNoPercent) {
+  messages.Set(1, "");
+  Analyse("a");
+  EXPECT_EQ(PercentText, " ");
+  EXPECT_NE(ComputeStatus, "OK");
+}
+
+}  // namespace

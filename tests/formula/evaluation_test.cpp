@@ -1,0 +1,123 @@
+#include "formula/evaluation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "formula_fixture.h"
+
+namespace {
+
+class Evaluation : public FormulaWorkspace {
+ protected:
+  void SetUp() override {
+    FormulaWorkspace::SetUp();
+    ComputeStatus = "OK";
+    Real48::ClearOverflow();
+  }
+  static void Set(unsigned char letter, int index, double value) {
+    ValueTable(letter, index) = Real48(value);
+  }
+};
+
+TEST_F(Evaluation, SumCases) {
+  Set('a', 0, 2);
+  Set('b', 0, 3);
+  Set('c', 0, 2);
+  Set('x', 10, 7);
+  Set('X', 10, 0.5);
+  Set('x', 0, 1);
+  struct Case {
+    std::string text;
+    double expected;
+  };
+  const Case cases[] = {
+      {"", 0},          {".", 0},
+      {"-a", -2},       {"-(a)", -2},
+      {"(-a)", 2},      {"a^(-2)", 4},  // the group is a magnitude
+      {"0^0", 0},       {"5^0", 1},
+      {"a^b^c", 64},  // (a^b)^c
+      {"a^(b^c)", 512}, {"a/b*c", 2.0 / 3.0 * 2.0},
+      {"x" SUB0, 7},    {"X" SUB0, 0.5},
+      {"x", 1},         {"(", 0},
+      {")", 0},         {"+", 0},
+      {SUB1, 0},        {"1.2.3", 0},
+      {".5", 0.5},      {"5.", 5},
+      {"(a-b)", 1},     {"a-b+c", 1},
+      {"2*a+b*c", 10},  {"((a))*((b))", 6},
+      {"a^2/2", 2},     {"()", 0},
+      {"a**b", 0},  // an empty factor counts as 0
+  };
+  for (const Case& c : cases) {
+    const double r = EvaluateSum(c.text).ToDouble();
+    EXPECT_NEAR(r, c.expected, 1e-9 * (1 + std::fabs(c.expected))) << c.text;
+  }
+  EXPECT_EQ(ComputeStatus, "OK");
+  EXPECT_FALSE(Real48::Overflowed());
+}
+
+TEST_F(Evaluation, RaisePower) {
+  struct Case {
+    double x, y, expected;
+  };
+  const Case cases[] = {
+      {2, -2, 0.25}, {0, 0, 0}, {0, -1, 0}, {5, 0, 1}, {2, 10, 1024}, {9, 0.5, 3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(RaisePower(Real48(c.x), Real48(c.y)).ToDouble(), c.expected, 1e-10 * c.expected)
+        << c.x << "^" << c.y;
+  }
+}
+
+TEST_F(Evaluation, DivisionByZeroIsSkippedAndReported) {
+  Set('a', 0, 2);
+  EXPECT_EQ(EvaluateSum("a*b").ToDouble(), 0);
+  EXPECT_EQ(ComputeStatus, "OK");
+  EXPECT_EQ(EvaluateSum("a/b").ToDouble(), 2);
+  EXPECT_EQ(ComputeStatus, " msg1");
+  EXPECT_FALSE(Real48::Overflowed());
+}
+
+TEST_F(Evaluation, OverflowSetsTheFlag) {
+  Set('a', 0, 1e30);
+  const std::string cases[] = {"a*a", "a^2", "10^40", "1" + std::string(40, '0'),
+                               "a/0." + std::string(27, '0') + "1"};
+  for (const std::string& text : cases) {
+    Real48::ClearOverflow();
+    EvaluateSum(text);
+    EXPECT_TRUE(Real48::Overflowed()) << text;
+  }
+  // A group is a magnitude, so 0.001^(-20) is 0.001^20, which is below the range: 0.
+  Real48::ClearOverflow();
+  EXPECT_TRUE(EvaluateSum("0.001^(-20)").IsZero());
+  EXPECT_FALSE(Real48::Overflowed());
+  // A negative exponent reached directly: 1 / 0.001^20 is beyond it.
+  RaisePower(Real48(0.001), Real48(-20.0));
+  EXPECT_TRUE(Real48::Overflowed());
+}
+
+TEST_F(Evaluation, TextsWithoutAValueEnd) {
+  // Texts the check rejects; evaluating them must still end.
+  const std::string cases[] = {"a.5", "2.a", "(a).5", "2.(a)", "a b", "A" SUB1 "B", "a)+(b", "ab"};
+  for (const std::string& text : cases) EXPECT_EQ(EvaluateSum(text).ToDouble(), 0) << text;
+}
+
+TEST_F(Evaluation, Predicates) {
+  EXPECT_TRUE(IsNumberText(""));
+  EXPECT_TRUE(IsNumberText("1.2.3"));
+  EXPECT_FALSE(IsNumberText("1a"));
+  EXPECT_TRUE(IsVariableText("("));
+  EXPECT_TRUE(IsVariableText("A" SUB1));
+  EXPECT_TRUE(IsVariableText("^" SUB1));  // codes 'A'..'z' include '^'
+  EXPECT_FALSE(IsVariableText("ab"));
+  EXPECT_FALSE(IsVariableText("a" SUB1 SUB2));
+  EXPECT_TRUE(IsEnclosed("(a)"));
+  EXPECT_TRUE(IsEnclosed("((a)*(b))"));
+  EXPECT_FALSE(IsEnclosed("(a)*(b)"));
+  EXPECT_FALSE(IsEnclosed("(a"));
+  EXPECT_FALSE(IsEnclosed(")"));
+  EXPECT_TRUE(IsEnclosed("()"));
+}
+
+}  // namespace

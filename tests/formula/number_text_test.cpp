@@ -1,0 +1,138 @@
+#include "formula/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace {
+
+struct Conversion {
+  std::string text;
+  double expected;
+  bool overflow;
+};
+
+void ExpectConversions(Real48 (*convert)(std::string_view), const std::vector<Conversion>& cases) {
+  for (const Conversion& c : cases) {
+    Real48::ClearOverflow();
+    const Real48 r = convert(c.text);
+    EXPECT_EQ(r.ToDouble(), Real48(c.expected).ToDouble()) << '"' << c.text << '"';
+    EXPECT_EQ(Real48::Overflowed(), c.overflow) << '"' << c.text << '"';
+  }
+  Real48::ClearOverflow();
+}
+
+TEST(NumberText, ConvertDecimal) {
+  ExpectConversions(ConvertDecimal, {
+                                        {"12", 12, false},
+                                        {"  12", 12, false},
+                                        {"-3.5", -3.5, false},
+                                        {"+2", 2, false},
+                                        {".5", 0.5, false},
+                                        {"5.", 5, false},
+                                        {"1e3", 1000, false},
+                                        {"2.5E-1", 0.25, false},
+                                        {"1.2.3", 0, false},
+                                        {"(", 0, false},
+                                        {"+", 0, false},
+                                        {"", 0, false},
+                                        {".", 0, false},
+                                        {"1e", 0, false},
+                                        {"12 ", 0, false},
+                                        {"inf", 0, false},
+                                        {"nan", 0, false},
+                                        {"0x10", 0, false},
+                                        {"a", 0, false},
+                                        {"1e-50", 0, false},  // below the smallest magnitude
+                                        {"1e40", Real48::kMax, true},
+                                        {std::string(40, '9'), Real48::kMax, true},
+                                        {std::string(400, '9'), Real48::kMax, true},
+                                        {"0." + std::string(400, '0') + "1", 0, false},
+                                    });
+}
+
+TEST(NumberText, TextToNumber) {
+  ExpectConversions(TextToNumber, {
+                                      {"", 0, false},
+                                      {".5", 0.5, false},
+                                      {"7.", 7, false},
+                                      {".", 0, false},
+                                      {"12.34", 12.34, false},
+                                      {"0.0001", 0.0001, false},
+                                      {"1.2.3", 0, false},
+                                  });
+}
+
+TEST(NumberText, ConversionIgnoresTheLocale) {
+  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string saved = previous ? previous : "C";
+  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no comma locale installed";
+  EXPECT_EQ(TextToNumber("2.5").ToDouble(), 2.5);
+  EXPECT_EQ(RealToText(Real48(2.5)), "2.5000");
+  std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(NumberText, IntegerToText) {
+  struct Case {
+    std::int64_t n;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {0, "0"},
+      {7, "7"},
+      {-17, "-17"},
+      {2147483648, "2147483648"},
+      {std::numeric_limits<std::int64_t>::min(), "-9223372036854775808"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IntegerToText(c.n), c.expected);
+}
+
+TEST(NumberText, RealToText) {
+  struct Case {
+    double x;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {3.14159, "3.1416"},
+      {2, "2.0000"},
+      {-2.5, "-2.5000"},
+      {0, "0.0000"},
+      {123.455, "123.4550"},
+      {1.5, "1.5000"},
+      {0.03125, "0.0313"},  // an exact half rounds away from zero
+      {-0.03125, "-0.0313"},
+      {0.00004, "0.0000"},
+      {-0.00004, "0.0000"},  // no "-0"
+      {1234567.89, "1234567.8900"},
+      {1099511627776.0, "1099511627776.0000"},  // 2^40: a whole number
+      {Real48::kMax, "170141183460314489226776631181521715200.0000"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RealToText(Real48(c.x)), c.expected) << c.x;
+}
+
+TEST(NumberText, RealToFixedTextWithSixDecimals) {
+  struct Case {
+    double x;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {0.0234, "0.023400"},  {1.9, "1.900000"},       {120, "120.000000"},
+      {0.00004, "0.000040"}, {0.0000004, "0.000000"}, {0.0000006, "0.000001"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RealToFixedText(Real48(c.x), 6), c.expected) << c.x;
+}
+
+TEST(NumberText, TrimTrailingZeros) {
+  struct Case {
+    std::string text, expected;
+  };
+  const Case cases[] = {
+      {"3.1400", "3.14"}, {"3.0000", "3"}, {"100.0000", "100"}, {"0.0000", "0"}, {"12.35", "12.35"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TrimTrailingZeros(c.text), c.expected);
+}
+
+}  // namespace

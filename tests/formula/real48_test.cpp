@@ -1,0 +1,126 @@
+#include "formula/real48.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+class Real48Test : public ::testing::Test {
+ protected:
+  void SetUp() override { Real48::ClearOverflow(); }
+};
+
+TEST_F(Real48Test, RoundsToFortyBitSignificand) {
+  struct Case {
+    double input, expected;
+  };
+  const Case cases[] = {
+      {1.0, 1.0},
+      {1.0 + 0x1p-39, 1.0 + 0x1p-39},            // last fraction bit kept
+      {1.0 + 0x1p-41, 1.0},                      // below half a unit: down
+      {1.0 + 0x1p-40 + 0x1p-45, 1.0 + 0x1p-39},  // above half: up
+      {1.0 + 0x1p-40, 1.0},                      // tie to even: down
+      {1.0 + 0x1p-39 + 0x1p-40, 1.0 + 0x1p-38},  // tie to even: up
+      {2.0 - 0x1p-41, 2.0},                      // carry into the exponent
+      {-(1.0 + 0x1p-41), -1.0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Real48(c.input).ToDouble(), c.expected) << std::hexfloat << c.input;
+  }
+  EXPECT_FALSE(Real48::Overflowed());
+}
+
+TEST_F(Real48Test, EveryOperationRounds) {
+  const Real48 one(1.0), tiny(0x1p-39), third = Real48(1.0) / Real48(3.0);
+  EXPECT_EQ((one + Real48(0x1p-41)).ToDouble(), 1.0);
+  EXPECT_EQ((one + tiny).ToDouble(), 1.0 + 0x1p-39);
+  EXPECT_EQ(third.ToDouble(), Real48(1.0 / 3.0).ToDouble());
+  EXPECT_NE(third.ToDouble(), 1.0 / 3.0);  // fewer bits than a double
+  EXPECT_EQ((third * Real48(3.0)).ToDouble(), Real48(third.ToDouble() * 3.0).ToDouble());
+  EXPECT_EQ(Ln(Real48(2.0)).ToDouble(), Real48(std::log(2.0)).ToDouble());
+  EXPECT_EQ(Exp(Real48(1.0)).ToDouble(), Real48(std::exp(1.0)).ToDouble());
+  EXPECT_EQ((Real48(0.1) - Real48(0.1)).ToDouble(), 0.0);
+}
+
+TEST_F(Real48Test, SmallMagnitudesFlushToZero) {
+  EXPECT_EQ(Real48(0x1p-128).ToDouble(), 0x1p-128);
+  EXPECT_EQ(Real48(0x1p-129).ToDouble(), 0.0);
+  EXPECT_EQ(Real48(-1e-40).ToDouble(), 0.0);
+  EXPECT_EQ((Real48(1e-20) * Real48(1e-20)).ToDouble(), 0.0);
+  EXPECT_EQ(Exp(Real48(-100.0)).ToDouble(), 0.0);
+  EXPECT_FALSE(Real48::Overflowed());
+}
+
+TEST_F(Real48Test, OverflowSetsStickyFlagAndSaturates) {
+  const Real48 big(1e38);
+  EXPECT_FALSE(Real48::Overflowed());
+  const Real48 product = big * Real48(10.0);
+  EXPECT_TRUE(Real48::Overflowed());
+  EXPECT_EQ(product.ToDouble(), Real48::kMax);
+  const Real48 later = Real48(1.0) + Real48(2.0);  // the flag stays set
+  EXPECT_EQ(later.ToDouble(), 3.0);
+  EXPECT_TRUE(Real48::Overflowed());
+  Real48::ClearOverflow();
+  EXPECT_FALSE(Real48::Overflowed());
+}
+
+TEST_F(Real48Test, OverflowCases) {
+  struct Case {
+    const char* name;
+    Real48 (*make)();
+    double expected;
+    bool overflow;
+  };
+  const Case cases[] = {
+      {"largest", [] { return Real48(Real48::kMax); }, Real48::kMax, false},
+      {"2^127", [] { return Real48(0x1p127); }, Real48::kMax, true},
+      {"rounds up to 2^127", [] { return Real48(0x1p127 - 0x1p85); }, Real48::kMax, true},
+      {"negative sum", [] { return Real48(-1.7e38) + Real48(-1.7e38); }, -Real48::kMax, true},
+      {"exp", [] { return Exp(Real48(100.0)); }, Real48::kMax, true},
+      {"divide by zero", [] { return Real48(1.0) / Real48(); }, Real48::kMax, true},
+      {"infinity", [] { return Real48(std::numeric_limits<double>::infinity()); }, Real48::kMax,
+       true},
+      {"ln of zero", [] { return Ln(Real48()); }, 0.0, true},
+  };
+  for (const Case& c : cases) {
+    Real48::ClearOverflow();
+    const Real48 r = c.make();
+    EXPECT_EQ(r.ToDouble(), c.expected) << c.name;
+    EXPECT_EQ(Real48::Overflowed(), c.overflow) << c.name;
+  }
+}
+
+TEST_F(Real48Test, GuardedTruncation) {
+  struct Case {
+    double input;
+    bool fits;
+    std::int64_t expected;
+  };
+  const Case cases[] = {
+      {28.9999999999, true, 29},  // a few units short of a whole number
+      {28.99, true, 28},
+      {29.0000000001, true, 29},
+      {-2.99999999999, true, -3},
+      {-2.5, true, -2},
+      {0.0, true, 0},
+      {1e10, true, 10000000000},
+      {0x1p62, true, std::int64_t{1} << 62},  // whole already: the guard adds nothing
+      {0x1p62 + 0x1p23, true, (std::int64_t{1} << 62) + (std::int64_t{1} << 23)},
+      {-0x1p63, true, std::numeric_limits<std::int64_t>::min()},
+      {0x1p63, false, 0},
+      {1e19, false, 0},
+      {-1e19, false, 0},
+      {Real48::kMax, false, 0},
+  };
+  for (const Case& c : cases) {
+    std::int64_t out = 0;
+    EXPECT_EQ(TruncateGuarded(Real48(c.input), out), c.fits) << c.input;
+    if (c.fits) {
+      EXPECT_EQ(out, c.expected) << c.input;
+    }
+  }
+}
+
+}  // namespace
