@@ -13,6 +13,9 @@ int main(int argc, char** argv) {
   std::fwrite(output.out.data(), 1, output.out.size(), stdout);
   std::fwrite(output.err.data(), 1, output.err.size(), stderr);
   // A result that cannot be written (a full disk, a closed pipe) is no result.
-  if (std::fflush(stdout) != 0 && output.status == kExitResult) return kExitNoResult;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fputs("errcalc-eval: cannot write the output\n", stderr);
+    return output.status == kExitResult ? kExitNoResult : output.status;
+  }
   return output.status;
 }

@@ -14,7 +14,7 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-ProgramRun Run(const Args& args) {
+ProgramRun Eval(const Args& args) {
   return RunProgram(ERRCALC_EVAL_PROGRAM, args);
 }
 
@@ -50,6 +50,7 @@ constexpr int kZeroErrorNote = 27;
 constexpr int kNoFormulaNote = 28;
 constexpr int kUnopened = 41;
 constexpr int kForeignCharacter = 42;
+constexpr int kOverflow = 45;
 
 const Args kWorkedExample = {"s=v_0t+at^2/2", "v_0=2+-0.1", "t=3+-0.05", "a=4+-0.2"};
 
@@ -65,7 +66,7 @@ class PlainResult : public testing::TestWithParam<ResultCase> {};
 
 TEST_P(PlainResult, PrintsTheResultWindowLines) {
   const ResultCase& c = GetParam();
-  const ProgramRun run = Run(c.args);
+  const ProgramRun run = Eval(c.args);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, c.out);
   EXPECT_EQ(run.err, "");
@@ -116,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EvalDerived, AddsTheDerivedFormulaInUnicode) {
   Args args = kWorkedExample;
   args.insert(args.begin(), "--derived");
-  const ProgramRun run = Run(args);
+  const ProgramRun run = Eval(args);
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string head = "ε=7%\ns=24±2\n";
   ASSERT_EQ(run.out.substr(0, head.size()), head);
@@ -135,7 +136,7 @@ TEST(EvalDerived, AddsTheDerivedFormulaInUnicode) {
   // counts as well.
   Args jsonArgs = kWorkedExample;
   jsonArgs.push_back("--json");
-  const auto json = ParseJson(Run(jsonArgs).out);
+  const auto json = ParseJson(Eval(jsonArgs).out);
   ASSERT_TRUE(json);
   EXPECT_EQ((*json)["derived"].string + "\n", derived);
 }
@@ -145,7 +146,7 @@ TEST(EvalDerived, AddsTheDerivedFormulaInUnicode) {
 TEST(EvalJson, WorkedExampleHasEveryKey) {
   Args args = kWorkedExample;
   args.insert(args.begin(), "--json");
-  const ProgramRun run = Run(args);
+  const ProgramRun run = Eval(args);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   const auto json = ParseJson(run.out);
@@ -178,7 +179,7 @@ TEST(EvalJson, WorkedExampleHasEveryKey) {
 }
 
 TEST(EvalJson, MeansAreTheTableMeans) {
-  const ProgramRun run = Run({"--json", "a+b", "a=1,2,3,4+-0.1", "b=0.5+-0.1"});
+  const ProgramRun run = Eval({"--json", "a+b", "a=1,2,3,4+-0.1", "b=0.5+-0.1"});
   ASSERT_EQ(run.status, 0) << run.err;
   const auto json = ParseJson(run.out);
   ASSERT_TRUE(json) << run.out;
@@ -190,7 +191,7 @@ TEST(EvalJson, MeansAreTheTableMeans) {
 }
 
 TEST(EvalJson, EscapesQuotesAndBackslashesInTheName) {
-  const ProgramRun run = Run({"--json", "\"\\=a", "a=2+-0.1"});
+  const ProgramRun run = Eval({"--json", "\"\\=a", "a=2+-0.1"});
   ASSERT_EQ(run.status, 0) << run.err;
   const auto json = ParseJson(run.out);
   ASSERT_TRUE(json) << run.out;
@@ -198,7 +199,7 @@ TEST(EvalJson, EscapesQuotesAndBackslashesInTheName) {
 }
 
 TEST(EvalJson, RejectedFormulaReportsTheDiagnostic) {
-  const ProgramRun run = Run({"--json", "s=(a"});
+  const ProgramRun run = Eval({"--json", "s=(a"});
   EXPECT_EQ(run.status, 1);
   const auto json = ParseJson(run.out);
   ASSERT_TRUE(json) << run.out;
@@ -214,7 +215,7 @@ TEST(EvalJson, RejectedFormulaReportsTheDiagnostic) {
 }
 
 TEST(EvalJson, DivisionByZeroKeepsTheDerivedFormulaButNoResult) {
-  const ProgramRun run = Run({"--json", "a/b", "a=1+-0.1", "b=0+-0.1"});
+  const ProgramRun run = Eval({"--json", "a/b", "a=1+-0.1", "b=0+-0.1"});
   EXPECT_EQ(run.status, 1);
   const auto json = ParseJson(run.out);
   ASSERT_TRUE(json) << run.out;
@@ -237,7 +238,7 @@ class NoResult : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(NoResult, ExitsOneWithTheMessage) {
   const FailureCase& c = GetParam();
-  const ProgramRun run = Run(c.args);
+  const ProgramRun run = Eval(c.args);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   ASSERT_FALSE(Message(c.message).empty());
@@ -267,7 +268,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // Longer than the formula text holds: refused, never cut.
                     FailureCase{"LongerThanTheFormulaText", {LongFormula(300)}, kTooLong},
                     FailureCase{"DivisionByZero", {"a/b", "a=1+-0.1", "b=0+-0.1"}, kDivisionByZero},
-                    FailureCase{"MissingVariableIsZero", {"x"}, kDivisionByZero}),
+                    FailureCase{"MissingVariableIsZero", {"x"}, kDivisionByZero},
+                    FailureCase{"Overflow", {"a^b", "a=9999999", "b=9999999"}, kOverflow}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // ---- Usage errors: exit status 2, one line naming the argument
@@ -282,7 +284,7 @@ class UsageError : public testing::TestWithParam<UsageCase> {};
 
 TEST_P(UsageError, ExitsTwoWithOneLineNamingTheArgument) {
   const UsageCase& c = GetParam();
-  const ProgramRun run = Run(c.args);
+  const ProgramRun run = Eval(c.args);
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err.rfind("errcalc-eval: ", 0), 0u) << run.err;
@@ -315,10 +317,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(EvalUsage, HelpGoesToStandardOutput) {
-  const ProgramRun run = Run({"--help"});
+  const ProgramRun run = Eval({"--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("usage: errcalc-eval"), std::string::npos);
   EXPECT_EQ(run.err, "");
+}
+
+TEST(EvalOutput, AResultThatCannotBeWrittenIsNoSuccess) {
+  const ProgramRun run = RunProgram(ERRCALC_EVAL_PROGRAM, kWorkedExample, "/dev/full");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
 }
 
 // ---- The test's own JSON reader must refuse what is not JSON, or the checks

@@ -11,4 +11,6 @@ struct ProgramRun {
   std::string err;
 };
 
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args);
+// With stdoutPath, standard output goes to that file instead (out stays empty).
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                      const char* stdoutPath = nullptr);
