@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,9 @@ struct ResultCase {
   Args args;
   std::string out;
 };
+void PrintTo(const ResultCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class PlainResult : public testing::TestWithParam<ResultCase> {};
 
@@ -233,6 +237,9 @@ struct FailureCase {
   Args args;
   int message;
 };
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class NoResult : public testing::TestWithParam<FailureCase> {};
 
@@ -279,6 +286,9 @@ struct UsageCase {
   Args args;
   std::string named;  // what the message must quote
 };
+void PrintTo(const UsageCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class UsageError : public testing::TestWithParam<UsageCase> {};
 
