@@ -1,0 +1,75 @@
+// One errcalc-eval evaluation in-process: argument handling, the analysis,
+// the results and the output text, without starting a process.
+#include <benchmark/benchmark.h>
+
+#include <string_view>
+#include <vector>
+
+#include "eval/built_in_catalogue.h"
+#include "eval/command.h"
+#include "formula/analysis.h"
+#include "formula/variable_columns.h"
+#include "formula/workspace.h"
+
+namespace {
+
+void RunArguments(benchmark::State& state, std::vector<std::string_view> args) {
+  LoadBuiltInCatalogue();
+  for (auto _ : state) {
+    CommandOutput output = RunCommand(args);
+    benchmark::DoNotOptimize(output);
+  }
+}
+
+void BM_EvalWorkedExamplePlain(benchmark::State& state) {
+  RunArguments(state, {"s=v_0t+at^2/2", "v_0=2+-0.1", "t=3+-0.05", "a=4+-0.2"});
+}
+BENCHMARK(BM_EvalWorkedExamplePlain);
+
+void BM_EvalWorkedExampleJson(benchmark::State& state) {
+  RunArguments(state, {"--json", "--derived", "s=v₀t+at^2/2", "v₀=2±0.1", "t=3±0.05", "a=4±0.2"});
+}
+BENCHMARK(BM_EvalWorkedExampleJson);
+
+// Three measurements for one variable, one for the others: the means are
+// computed in two passes.
+void BM_EvalWithMeans(benchmark::State& state) {
+  RunArguments(state, {"s=v_0t+at^2/2", "v_0=1.9,2.1+-0.1", "t=2.9,3,3.1+-0.05", "a=3.9,4.1+-0.2"});
+}
+BENCHMARK(BM_EvalWithMeans);
+
+void BM_EvalRejectedFormula(benchmark::State& state) {
+  RunArguments(state, {"--json", "s=(v_0t+at^2/2"});
+}
+BENCHMARK(BM_EvalRejectedFormula);
+
+// What one keystroke in the formula window costs the engine: the analysis of
+// the worked example with both table rebuilds, as the windows install them.
+void BM_FormulaKeystroke(benchmark::State& state) {
+  LoadBuiltInCatalogue();
+  ClearWorkspace();
+  const struct {
+    char letter;
+    int index;
+    const char* mean;
+    const char* error;
+  } cells[] = {{'v', 10, "2", "0.1"}, {'t', 0, "3", "0.05"}, {'a', 0, "4", "0.2"}};
+  for (const auto& c : cells) {
+    MeasurementTable(1, static_cast<unsigned char>(c.letter), c.index) = c.mean;
+    ErrorInputs(static_cast<unsigned char>(c.letter), c.index) = c.error;
+  }
+  FormulaText = "s=v\x1Bt+at^2/2";
+  SetTableRebuilds([] { ComputeColumnMeans(FillUsedList(), 2); },
+                   [] { StoreColumnErrors(FillUsedList()); });
+  for (auto _ : state) {
+    AnalyseFormula();
+    benchmark::DoNotOptimize(PercentText);
+  }
+  SetTableRebuilds(nullptr, nullptr);
+  if (ValueText.str() != "24") state.SkipWithError("the worked example did not give 24");
+}
+BENCHMARK(BM_FormulaKeystroke);
+
+}  // namespace
+
+BENCHMARK_MAIN();

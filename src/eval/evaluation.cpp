@@ -1,0 +1,153 @@
+#include "eval/evaluation.h"
+
+#include <algorithm>
+#include <map>
+
+#include "eval/utf8_text.h"
+#include "formula/analysis.h"
+#include "formula/variable_columns.h"
+#include "formula/workspace.h"
+#include "shell/message_catalogue.h"
+
+namespace {
+
+constexpr int kZeroErrorNote = 27;
+constexpr int kNoErrorFormulaNote = 28;
+constexpr int kNoResultNote = 29;
+
+// A catalogue text as one shows it outside a window: UTF-8, without the
+// blanks that lead a diagnostic or a note.
+std::string MessageText(std::string_view bytes) {
+  const auto start = bytes.find_first_not_of(' ');
+  return start == std::string_view::npos ? std::string() : DisplayToUtf8(bytes.substr(start));
+}
+
+std::string VariableName(unsigned char letter, int index) {
+  std::string v(1, static_cast<char>(letter));
+  if (index != 0) v += SubscriptChar(index);
+  return DisplayToUtf8(v);
+}
+
+int MeasurementCount(const Arguments& arguments, const UsedVariable& v) {
+  for (const auto& a : arguments.variables) {
+    if (a.letter == v.letter && a.index == v.index) return static_cast<int>(a.measurements.size());
+  }
+  return 1;  // no argument: one empty cell, whose mean is 0
+}
+
+// The measurement table's recomputation with the columns in UsedList. The
+// table has one row count for all columns, while each variable here has its
+// own number of measurements: the variables with the same number are listed
+// together and their means computed with that row count (one pass when all
+// have the same, exactly as the table does it); then the list is restored.
+int ComputeMeans(const Arguments& arguments) {
+  const int columns = FillUsedList();
+  std::map<int, std::vector<UsedVariable>> byCount;
+  for (int i = 1; i <= columns; ++i) {
+    byCount[MeasurementCount(arguments, UsedList[static_cast<std::size_t>(i)])].push_back(
+        UsedList[static_cast<std::size_t>(i)]);
+  }
+  if (byCount.size() <= 1) {
+    const int count = byCount.empty() ? 1 : byCount.begin()->first;
+    ComputeColumnMeans(columns, count + 1);
+    return columns;
+  }
+  for (const auto& [count, variables] : byCount) {
+    std::copy(variables.begin(), variables.end(), UsedList.begin() + 1);
+    ComputeColumnMeans(static_cast<int>(variables.size()), count + 1);
+  }
+  FillUsedList();
+  return columns;
+}
+
+// Whether v is among UsedList entries 1..columns.
+bool IsListed(const VariableArgument& v, int columns) {
+  for (int i = 1; i <= columns; ++i) {
+    const UsedVariable& u = UsedList[static_cast<std::size_t>(i)];
+    if (u.letter == v.letter && u.index == v.index) return true;
+  }
+  return false;
+}
+
+bool IsDigit(unsigned char c) {
+  return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+Evaluation Evaluate(const Arguments& arguments) {
+  Evaluation result;
+  ClearWorkspace();
+
+  // The formula window holds at most what FormulaText holds; a longer
+  // formula would be cut, and a cut formula evaluated, so it is refused as
+  // the check refuses a formula that is too long.
+  if (arguments.formula.size() > FormulaTextType::kCapacity) {
+    result.outcome = Evaluation::Outcome::kRejected;
+    result.message = MessageText(DiagnosticText(message::kTooLong));
+    return result;
+  }
+
+  for (const auto& v : arguments.variables) {
+    for (std::size_t row = 0; row < v.measurements.size(); ++row) {
+      MeasurementTable(static_cast<int>(row) + 1, v.letter, v.index) = v.measurements[row];
+    }
+    ErrorInputs(v.letter, v.index) = v.error;
+  }
+  FormulaText = arguments.formula;
+
+  int columns = 0;
+  SetTableRebuilds([&] { columns = ComputeMeans(arguments); },
+                   [&] {
+                     columns = FillUsedList();
+                     StoreColumnErrors(columns);
+                   });
+  AnalyseFormula();
+  SetTableRebuilds(nullptr, nullptr);
+
+  result.name = DisplayToUtf8(NamePart.str());
+  if (IsDiagnostic(DerivedFormula)) {
+    result.outcome = Evaluation::Outcome::kRejected;
+    result.message = MessageText(DerivedFormula.str());
+    return result;
+  }
+
+  for (const auto& v : arguments.variables) {
+    if (!IsListed(v, columns)) {
+      result.outcome = Evaluation::Outcome::kUsageError;
+      result.message = "'" + v.argument + "': " + VariableName(v.letter, v.index) +
+                       " is not a variable of the formula";
+      return result;
+    }
+  }
+
+  result.derived = DisplayToUtf8(DerivedFormula.str());
+  for (int i = 1; i <= columns; ++i) {
+    const UsedVariable& u = UsedList[static_cast<std::size_t>(i)];
+    const auto upper = static_cast<unsigned char>(u.letter - 'a' + 'A');
+    result.variables.push_back({VariableName(u.letter, u.index),
+                                ValueTable(u.letter, u.index).ToDouble(),
+                                ValueTable(upper, u.index).ToDouble()});
+  }
+
+  // The result window shows a result only when the percentage begins with a
+  // digit; otherwise the computation's message stands in its place.
+  if (PercentText.empty() || !IsDigit(PercentText[0])) {
+    result.outcome = Evaluation::Outcome::kFailed;
+    result.message = ComputeStatus == "OK" ? MessageText(messages[kNoResultNote])
+                                           : MessageText(ComputeStatus.str());
+    return result;
+  }
+  result.value = DisplayToUtf8(ValueText.str());
+  result.error = DisplayToUtf8(AbsoluteErrorText.str());
+  result.percent = DisplayToUtf8(PercentText.str());
+  result.relativeError = RelativeError.ToDouble();
+  result.valueNumber = FormulaValue.ToDouble();
+  result.errorNumber = AbsoluteError.ToDouble();
+  if (!FormulaValue.IsZero() && AbsoluteError.IsZero()) {
+    result.note = MessageText(messages[kZeroErrorNote]);
+  } else if (DerivedFormula.empty()) {
+    result.note = MessageText(messages[kNoErrorFormulaNote]);
+  }
+  return result;
+}

@@ -1,0 +1,48 @@
+// One evaluation through the formula engine: the arguments go into the
+// workspace as the formula window and the two tables would put them there,
+// the engine analyses and computes, and the outcome is read back as the
+// result window would show it, in UTF-8.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "eval/arguments.h"
+
+struct VariableResult {
+  std::string name;  // v₀
+  double mean = 0;
+  double error = 0;
+};
+
+struct Evaluation {
+  enum class Outcome {
+    kResult,      // a value with its error
+    kRejected,    // the formula check refused the formula
+    kFailed,      // the computation failed (division by zero, overflow)
+    kUsageError,  // a NAME that is not a variable of the formula
+  };
+  Outcome outcome = Outcome::kResult;
+  // Without the leading blank that marks a catalogue diagnostic: the
+  // diagnostic, the computation's message or the usage error; empty with a
+  // result.
+  std::string message;
+
+  std::string name;  // the name part, "s=" (empty without a '=')
+  // The three result texts and numbers; only with a result.
+  std::optional<std::string> value;
+  std::optional<std::string> error;
+  std::optional<std::string> percent;
+  std::optional<double> relativeError;
+  std::optional<double> valueNumber;
+  std::optional<double> errorNumber;
+  // The note under the result line (messages 27 and 28), or empty.
+  std::string note;
+  // The derived relative-error formula; absent for a rejected formula.
+  std::optional<std::string> derived;
+  std::vector<VariableResult> variables;  // in table order
+};
+
+// Needs the catalogue loaded. Uses the one workspace, which it clears first.
+Evaluation Evaluate(const Arguments& arguments);

@@ -1,0 +1,21 @@
+// errcalc-eval: the formula engine from the command line.
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "eval/built_in_catalogue.h"
+#include "eval/command.h"
+
+int main(int argc, char** argv) {
+  LoadBuiltInCatalogue();
+  std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const CommandOutput output = RunCommand(args);
+  std::fwrite(output.out.data(), 1, output.out.size(), stdout);
+  std::fwrite(output.err.data(), 1, output.err.size(), stderr);
+  // A result that cannot be written (a full disk, a closed pipe) is no result.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fputs("errcalc-eval: cannot write the output\n", stderr);
+    return output.status == kExitResult ? kExitNoResult : output.status;
+  }
+  return output.status;
+}

@@ -1,0 +1,38 @@
+#include "eval/result_output.h"
+
+#include "eval/json_writer.h"
+
+std::string PlainOutput(const Evaluation& e, bool derived) {
+  if (e.outcome != Evaluation::Outcome::kResult) return {};
+  std::string out = "\xCE\xB5=" + *e.percent + "%\n";
+  out += e.name + *e.value + "\xC2\xB1" + *e.error + "\n";
+  if (!e.note.empty()) out += e.note + "\n";
+  if (derived && e.derived) out += *e.derived + "\n";
+  return out;
+}
+
+std::string JsonOutput(const Evaluation& e) {
+  JsonWriter json;
+  json.BeginObject();
+  json.Key("name").String(e.name);
+  json.Key("value").OptionalString(e.value);
+  json.Key("error").OptionalString(e.error);
+  json.Key("percent").OptionalString(e.percent);
+  json.Key("relative_error").OptionalNumber(e.relativeError);
+  json.Key("value_number").OptionalNumber(e.valueNumber);
+  json.Key("error_number").OptionalNumber(e.errorNumber);
+  json.Key("derived").OptionalString(e.derived);
+  json.Key("variables").BeginArray();
+  for (const auto& v : e.variables) {
+    json.BeginObject();
+    json.Key("name").String(v.name);
+    json.Key("mean").Number(v.mean);
+    json.Key("error").Number(v.error);
+    json.EndObject();
+  }
+  json.EndArray();
+  json.Key("note").String(e.note);
+  json.Key("status").String(e.outcome == Evaluation::Outcome::kResult ? "ok" : e.message);
+  json.EndObject();
+  return json.str() + "\n";
+}

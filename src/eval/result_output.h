@@ -1,0 +1,17 @@
+// What errcalc-eval prints for an evaluation: the result window's lines as
+// text, or one JSON object.
+#pragma once
+
+#include <string>
+
+#include "eval/evaluation.h"
+
+// "ε=7%", "s=24±2", then the note when there is one, then with `derived` the
+// derived relative-error formula; each line ends with a newline. Empty when
+// there is no result.
+std::string PlainOutput(const Evaluation& e, bool derived);
+
+// One line: name, value, error, percent, relative_error, value_number,
+// error_number, derived, variables and status ("ok" or the message). Values
+// that do not exist for the outcome are null.
+std::string JsonOutput(const Evaluation& e);

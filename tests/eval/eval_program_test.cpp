@@ -1,0 +1,356 @@
+// errcalc-eval through the real executable: plain output, the JSON object,
+// rejected formulas, failed computations and every kind of usage error.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "json_value.h"
+#include "run_program.h"
+#include "shell/message_catalogue.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+ProgramRun Eval(const Args& args) {
+  return RunProgram(ERRCALC_EVAL_PROGRAM, args);
+}
+
+// The shipped catalogue, read from the file the program is built from, so
+// the expected texts are never a second copy.
+const MessageCatalogue& Catalogue() {
+  static const MessageCatalogue catalogue = [] {
+    MessageCatalogue c;
+    EXPECT_EQ(c.Load(ERRCALC_DATA_DIR "/LANG.INI"), 0);
+    return c;
+  }();
+  return catalogue;
+}
+
+// Message n as the program shows it outside a window: without leading blanks.
+std::string Message(int n) {
+  const std::string& text = Catalogue()[n];
+  return text.substr(std::min(text.find_first_not_of(' '), text.size()));
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += l + "\n";
+  return out;
+}
+
+constexpr int kDivisionByZero = 1;
+constexpr int kTooLong = 2;
+constexpr int kUnclosed = 3;
+constexpr int kTwoOperators = 5;
+constexpr int kDerivedTooLong = 25;
+constexpr int kZeroErrorNote = 27;
+constexpr int kNoFormulaNote = 28;
+constexpr int kUnopened = 41;
+constexpr int kForeignCharacter = 42;
+constexpr int kOverflow = 45;
+
+const Args kWorkedExample = {"s=v_0t+at^2/2", "v_0=2+-0.1", "t=3+-0.05", "a=4+-0.2"};
+
+// ---- Results
+
+struct ResultCase {
+  const char* label;
+  Args args;
+  std::string out;
+};
+void PrintTo(const ResultCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class PlainResult : public testing::TestWithParam<ResultCase> {};
+
+TEST_P(PlainResult, PrintsTheResultWindowLines) {
+  const ResultCase& c = GetParam();
+  const ProgramRun run = Eval(c.args);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, c.out);
+  EXPECT_EQ(run.err, "");
+}
+
+std::string Plus8(const char* value) {
+  std::string s = "a=";
+  for (int i = 0; i < 8; ++i) s += std::string(i ? "," : "") + value;
+  return s + "+-0.1";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Eval, PlainResult,
+    testing::Values(
+        ResultCase{"WorkedExample", kWorkedExample, "ε=7%\ns=24±2\n"},
+        ResultCase{"UnicodeSubscriptAndPlusMinus",
+                   {"s=v₀t+at^2/2", "v₀=2±0.1", "t=3±0.05", "a=4±0.2"},
+                   "ε=7%\ns=24±2\n"},
+        ResultCase{"SubscriptSpellingsMix",
+                   {"s=v₀t+at^2/2", "a=4+-0.2", "v_0=2±0.1", "t=3+-0.05"},
+                   "ε=7%\ns=24±2\n"},
+        ResultCase{"OptionEndAllowsALeadingMinus", {"--", "-a", "a=2+-0.1"}, "ε=5%\n-2±0.1\n"},
+        // Means: 1 and 2 give 1.5; the error 0.1 is 6.7 % of it.
+        ResultCase{"MeanOfTwo", {"x", "x=1,2+-0.1"}, "ε=6%\n1.5±0.1\n"},
+        ResultCase{"MeansInTheWorkedExample",
+                   {"s=v_0t+at^2/2", "v_0=1.9,2.1+-0.1", "t=2.9,3,3.1+-0.05", "a=3.9,4.1+-0.2"},
+                   "ε=7%\ns=24±2\n"},
+        // Each variable is the mean of its own measurements: a is 2, not 6/3
+        // with b's empty rows counted as zeros.
+        ResultCase{"EachVariableItsOwnCount", {"a+b", "a=1,2,3+-0.3", "b=4+-0.1"}, "ε=6%\n6±0.4\n"},
+        ResultCase{"EightMeasurements", {"a", Plus8("1")}, "ε=10%\n1±0.1\n"},
+        ResultCase{"SevenCharacterCell", {"a", "a=1234567+-0.5"}, "ε=0%\n1234567±0.5\n"},
+        ResultCase{"PointCells", {"a", "a=.5,1.+-.05"}, "ε=6%\n0.75±0.05\n"},
+        ResultCase{"SignKeptErrorAMagnitude", {"a-b", "a=1+-0.1", "b=3+-0.1"}, "ε=10%\n-2±0.2\n"},
+        ResultCase{"GroupIsAMagnitude", {"(a-b)*2", "a=1+-0.1", "b=3+-0.1"}, "ε=10%\n4±0.4\n"},
+        ResultCase{"NamePartBackInUtf8", {"é₁=a", "a=2+-0.1"}, "ε=5%\né₁=2±0.1\n"},
+        ResultCase{"ConstantNotesTheZeroError",
+                   {"s=2"},
+                   Lines({"ε=0%", "s=2±0", Message(kZeroErrorNote)})},
+        ResultCase{"EmptyFormulaNotesTheMissingFormula",
+                   {""},
+                   Lines({"ε=0%", "0±0", Message(kNoFormulaNote)})},
+        ResultCase{"ErrorsLeftOutAreZero",
+                   {"s=v_0t+at^2/2", "v_0=2", "t=3", "a=4"},
+                   Lines({"ε=0%", "s=24±0", Message(kZeroErrorNote)})}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(EvalDerived, AddsTheDerivedFormulaInUnicode) {
+  Args args = kWorkedExample;
+  args.insert(args.begin(), "--derived");
+  const ProgramRun run = Eval(args);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string head = "ε=7%\ns=24±2\n";
+  ASSERT_EQ(run.out.substr(0, head.size()), head);
+  const std::string derived = run.out.substr(head.size());
+  ASSERT_FALSE(derived.empty());
+  EXPECT_EQ(derived.find('\n'), derived.size() - 1) << "one more line";
+  EXPECT_NE(derived.find("V₀"), std::string::npos) << derived;
+  EXPECT_NE(derived.find("v₀"), std::string::npos) << derived;
+  EXPECT_NE(derived.find("T"), std::string::npos) << derived;
+  for (const unsigned char c : derived.substr(0, derived.size() - 1)) {
+    EXPECT_GE(c, 0x20) << "no engine control codes in " << derived;
+  }
+  EXPECT_EQ(derived.find('_'), std::string::npos);
+
+  // The same text as in the JSON object, where an option after the formula
+  // counts as well.
+  Args jsonArgs = kWorkedExample;
+  jsonArgs.push_back("--json");
+  const auto json = ParseJson(Eval(jsonArgs).out);
+  ASSERT_TRUE(json);
+  EXPECT_EQ((*json)["derived"].string + "\n", derived);
+}
+
+// ---- JSON
+
+TEST(EvalJson, WorkedExampleHasEveryKey) {
+  Args args = kWorkedExample;
+  args.insert(args.begin(), "--json");
+  const ProgramRun run = Eval(args);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const auto json = ParseJson(run.out);
+  ASSERT_TRUE(json) << run.out;
+  const JsonValue& j = *json;
+  EXPECT_EQ(j["name"].string, "s=");
+  EXPECT_EQ(j["value"].string, "24");
+  EXPECT_EQ(j["error"].string, "2");
+  EXPECT_EQ(j["percent"].string, "7");
+  EXPECT_NEAR(j["relative_error"].number, 1.9 / 24, 1e-9);
+  EXPECT_EQ(j["value_number"].number, 24);
+  EXPECT_EQ(j["error_number"].number, 2);
+  EXPECT_EQ(j["derived"].kind, JsonValue::Kind::kString);
+  EXPECT_NE(j["derived"].string.find("V₀/v₀"), std::string::npos) << j["derived"].string;
+  EXPECT_EQ(j["status"].string, "ok");
+
+  struct Expected {
+    const char* name;
+    double mean;
+    double error;
+  };
+  const Expected expected[] = {{"a", 4, 0.2}, {"t", 3, 0.05}, {"v₀", 2, 0.1}};
+  const auto& vars = j["variables"].array;
+  ASSERT_EQ(vars.size(), std::size(expected));
+  for (std::size_t i = 0; i < vars.size(); ++i) {
+    EXPECT_EQ(vars[i]["name"].string, expected[i].name);
+    EXPECT_NEAR(vars[i]["mean"].number, expected[i].mean, 1e-9);
+    EXPECT_NEAR(vars[i]["error"].number, expected[i].error, 1e-9);
+  }
+}
+
+TEST(EvalJson, MeansAreTheTableMeans) {
+  const ProgramRun run = Eval({"--json", "a+b", "a=1,2,3,4+-0.1", "b=0.5+-0.1"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto json = ParseJson(run.out);
+  ASSERT_TRUE(json) << run.out;
+  const auto& vars = (*json)["variables"].array;
+  ASSERT_EQ(vars.size(), 2u);
+  EXPECT_NEAR(vars[0]["mean"].number, 2.5, 1e-9);
+  EXPECT_NEAR(vars[1]["mean"].number, 0.5, 1e-9);
+  EXPECT_EQ((*json)["value"].string, "3");
+}
+
+TEST(EvalJson, EscapesQuotesAndBackslashesInTheName) {
+  const ProgramRun run = Eval({"--json", "\"\\=a", "a=2+-0.1"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto json = ParseJson(run.out);
+  ASSERT_TRUE(json) << run.out;
+  EXPECT_EQ((*json)["name"].string, "\"\\=");
+}
+
+TEST(EvalJson, RejectedFormulaReportsTheDiagnostic) {
+  const ProgramRun run = Eval({"--json", "s=(a"});
+  EXPECT_EQ(run.status, 1);
+  const auto json = ParseJson(run.out);
+  ASSERT_TRUE(json) << run.out;
+  // The diagnostic has quotes in it, so this also checks the escaping.
+  EXPECT_EQ((*json)["status"].string, Message(kUnclosed));
+  EXPECT_EQ((*json)["name"].string, "s=");
+  for (const char* key :
+       {"value", "error", "percent", "relative_error", "value_number", "error_number", "derived"}) {
+    EXPECT_TRUE((*json)[key].IsNull()) << key;
+  }
+  EXPECT_TRUE((*json)["variables"].array.empty());
+  EXPECT_EQ(run.err, "errcalc-eval: " + Message(kUnclosed) + "\n");
+}
+
+TEST(EvalJson, DivisionByZeroKeepsTheDerivedFormulaButNoResult) {
+  const ProgramRun run = Eval({"--json", "a/b", "a=1+-0.1", "b=0+-0.1"});
+  EXPECT_EQ(run.status, 1);
+  const auto json = ParseJson(run.out);
+  ASSERT_TRUE(json) << run.out;
+  EXPECT_EQ((*json)["status"].string, Message(kDivisionByZero));
+  EXPECT_EQ((*json)["derived"].kind, JsonValue::Kind::kString);
+  EXPECT_TRUE((*json)["value"].IsNull());
+  EXPECT_TRUE((*json)["percent"].IsNull());
+  EXPECT_EQ((*json)["variables"].array.size(), 2u);
+}
+
+// ---- No result: exit status 1, the message on standard error
+
+struct FailureCase {
+  const char* label;
+  Args args;
+  int message;
+};
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class NoResult : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(NoResult, ExitsOneWithTheMessage) {
+  const FailureCase& c = GetParam();
+  const ProgramRun run = Eval(c.args);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  ASSERT_FALSE(Message(c.message).empty());
+  EXPECT_EQ(run.err, "errcalc-eval: " + Message(c.message) + "\n");
+}
+
+std::string SumOfLetters(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += std::string(i ? "+" : "") + static_cast<char>('a' + i);
+  return s;
+}
+
+std::string LongFormula(std::size_t length) {
+  std::string s = "s=a";
+  while (s.size() < length) s += "+a";
+  return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Eval, NoResult,
+    testing::Values(FailureCase{"Unclosed", {"s=(a", "a=1"}, kUnclosed},
+                    FailureCase{"Unopened", {"s=a)"}, kUnopened},
+                    FailureCase{"TwoOperators", {"a--b"}, kTwoOperators},
+                    FailureCase{"ForeignCharacter", {"s=a#b"}, kForeignCharacter},
+                    FailureCase{"UppercaseIsForeign", {"s=A"}, kForeignCharacter},
+                    FailureCase{"DerivedTooLong", {SumOfLetters(21)}, kDerivedTooLong},
+                    // Longer than the formula text holds: refused, never cut.
+                    FailureCase{"LongerThanTheFormulaText", {LongFormula(300)}, kTooLong},
+                    FailureCase{"DivisionByZero", {"a/b", "a=1+-0.1", "b=0+-0.1"}, kDivisionByZero},
+                    FailureCase{"MissingVariableIsZero", {"x"}, kDivisionByZero},
+                    FailureCase{"Overflow", {"a^b", "a=9999999", "b=9999999"}, kOverflow}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// ---- Usage errors: exit status 2, one line naming the argument
+
+struct UsageCase {
+  const char* label;
+  Args args;
+  std::string named;  // what the message must quote
+};
+void PrintTo(const UsageCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class UsageError : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageError, ExitsTwoWithOneLineNamingTheArgument) {
+  const UsageCase& c = GetParam();
+  const ProgramRun run = Eval(c.args);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err.rfind("errcalc-eval: ", 0), 0u) << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+  EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Eval, UsageError,
+    testing::Values(UsageCase{"UnknownOption", {"--frobnicate", "a", "a=1"}, "'--frobnicate'"},
+                    UsageCase{"NotAVariableOfTheFormula", {"a+b", "a=1", "x=1"}, "'x=1'"},
+                    UsageCase{"SubscriptMakesAnotherVariable", {"s=v_0t", "v=1"}, "'v=1'"},
+                    UsageCase{"NotAVariableName", {"a", "A=1"}, "'A'"},
+                    UsageCase{"TwoSubscripts", {"a", "v_00=1"}, "'v_00'"},
+                    UsageCase{"NoEquals", {"a", "a"}, "'a'"},
+                    UsageCase{"GivenTwice", {"a", "a=1", "a=2"}, "'a=2'"},
+                    UsageCase{"MalformedNumber", {"a", "a=1e3"}, "'1e3'"},
+                    UsageCase{"NegativeNumber", {"a", "a=-1"}, "'-1'"},
+                    UsageCase{"TwoPoints", {"a", "a=1.2.3"}, "'1.2.3'"},
+                    UsageCase{"TwoPointsInTheError", {"a", "a=1+-0.1.2"}, "'0.1.2'"},
+                    UsageCase{"EightCharacterCell", {"a", "a=12345678"}, "'12345678'"},
+                    UsageCase{"EightCharacterError", {"a", "a=1±0.000001"}, "'0.000001'"},
+                    UsageCase{"NineMeasurements", {"a", "a=1,2,3,4,5,6,7,8,9"}, "9 measurements"},
+                    UsageCase{"EmptyMeasurement", {"a", "a=1,,2"}, "'a=1,,2'"},
+                    UsageCase{"NoMeasurement", {"a", "a=+-0.1"}, "'a=+-0.1'"},
+                    UsageCase{"EmptyError", {"a", "a=1+-"}, "'a=1+-'"},
+                    UsageCase{"NoFormula", {}, "FORMULA"},
+                    UsageCase{"OnlyOptions", {"--json"}, "FORMULA"},
+                    UsageCase{"FormulaNotUtf8", {"a\xFF"}, "UTF-8"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(EvalUsage, HelpGoesToStandardOutput) {
+  const ProgramRun run = Eval({"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("usage: errcalc-eval"), std::string::npos);
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(EvalOutput, AResultThatCannotBeWrittenIsNoSuccess) {
+  const ProgramRun run = RunProgram(ERRCALC_EVAL_PROGRAM, kWorkedExample, "/dev/full");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+}
+
+// ---- The test's own JSON reader must refuse what is not JSON, or the checks
+// above would pass on broken output.
+
+TEST(JsonReader, AcceptsValidAndRefusesBrokenText) {
+  const auto ok = ParseJson(R"( {"a": [1, -2.5e3, true, null], "b": "x\"\u00e9\n"} )");
+  ASSERT_TRUE(ok);
+  EXPECT_EQ((*ok)["a"].array[1].number, -2500);
+  EXPECT_EQ((*ok)["b"].string, "x\"é\n");
+  for (const char* bad : {"{\"a\": 1,}", "{\"a\" 1}", "[1 2]", "\"a\nb\"", "{\"a\": 01}", "{} {}",
+                          "{\"a\": 1, \"a\": 2}", "\"\\x\"", "nul"}) {
+    EXPECT_FALSE(ParseJson(bad)) << bad;
+  }
+}
+
+}  // namespace
