@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "shell/data_path.h"
 #include "shell/engine.h"
 #include "shell/message_catalogue.h"
 #include "shell/text_file.h"
@@ -131,7 +132,7 @@ void HelpWindow::Key(std::uint8_t ch, std::uint8_t scan) {
 // leaves the viewer empty, without a report.
 void HelpWindow::ReadHelpFile() {
   TextFile file;
-  if (file.Open(kHelpFileName) != 0) return;
+  if (file.Open(DataPath(kHelpFileName)) != 0) return;
   while (!file.AtEnd() && lineCount < kMaxLines) {
     ++lineCount;
     helpLines[static_cast<std::size_t>(lineCount)] = file.ReadLine(kLineCapacity);

@@ -14,6 +14,7 @@
 #include "platform/machine.h"
 #include "screen/mouse.h"
 #include "shell/console.h"
+#include "shell/data_path.h"
 #include "shell/engine.h"
 #include "shell/text_file.h"
 #include "windows/keys.h"
@@ -196,7 +197,7 @@ void RunDemo() {
   TextFile script;
   // A script that cannot be read ends the demonstration at once, through the
   // same restoration as its end.
-  if (script.Open(kScriptName) == 0) {
+  if (script.Open(DataPath(kScriptName)) == 0) {
     while (!script.AtEnd()) {
       const std::optional<Step> step = ReadStep(script);
       if (!step || PlayStep(*step)) break;

@@ -279,9 +279,9 @@ TEST_F(EndToEnd, InstalledProgramStartsFromAFolderWithoutData) {
   EXPECT_TRUE(fs::is_empty(work));  // nothing was written or copied here
 }
 
-// Needs the help viewer and the demonstration player to open their files
-// through DataPath; until then they look in the current folder only.
-TEST_F(EndToEnd, DISABLED_InstalledProgramShowsItsHelpAndPlaysItsDemonstration) {
+// An installed copy started in an empty folder finds its help and script
+// beside its bin folder.
+TEST_F(EndToEnd, InstalledProgramShowsItsHelpAndPlaysItsDemonstration) {
   const fs::path prefix = Install();
   // A line of the help text's first page that nothing else shows: plain
   // ASCII, not the first line (which the intro repeats).
