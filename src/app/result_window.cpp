@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "formula/result_note.h"
 #include "formula/workspace.h"
 #include "screen/glyphs.h"
 #include "shell/message_catalogue.h"
@@ -12,14 +13,7 @@ constexpr std::uint8_t kResultColour = 15;
 constexpr std::uint8_t kTextAttr = kResultColour * 16;
 constexpr std::uint8_t kNoteAttr = kResultColour * 16 + 2;
 constexpr int kTitleMessage = 26;
-constexpr int kZeroErrorNote = 27;
-constexpr int kNoErrorFormulaNote = 28;
-constexpr int kNoResultNote = 29;
 constexpr std::int16_t kHelpTopic = 89;
-
-bool IsDigit(unsigned char c) {
-  return c >= '0' && c <= '9';
-}
 
 }  // namespace
 
@@ -44,8 +38,9 @@ void ResultWindow::Draw() {
   }
   WriteAt(0, 1, percent, kTextAttr);
 
-  if (!IsDigit(c)) {
-    WriteAt(0, 3, messages[kNoResultNote], kNoteAttr);
+  const ResultNote note = CurrentResultNote();
+  if (!note.hasResult) {
+    WriteAt(0, 3, messages[note.message], kNoteAttr);
     return;
   }
   std::string result = " ";
@@ -55,9 +50,5 @@ void ResultWindow::Draw() {
   result += AbsoluteErrorText.str();
   WriteAt(0, 3, result, kTextAttr);
 
-  if (!FormulaValue.IsZero() && AbsoluteError.IsZero()) {
-    WriteAt(0, 4, messages[kZeroErrorNote], kNoteAttr);
-  } else if (DerivedFormula.empty()) {
-    WriteAt(0, 4, messages[kNoErrorFormulaNote], kNoteAttr);
-  }
+  if (note.message != 0) WriteAt(0, 4, messages[note.message], kNoteAttr);
 }

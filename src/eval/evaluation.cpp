@@ -5,15 +5,12 @@
 
 #include "eval/utf8_text.h"
 #include "formula/analysis.h"
+#include "formula/result_note.h"
 #include "formula/variable_columns.h"
 #include "formula/workspace.h"
 #include "shell/message_catalogue.h"
 
 namespace {
-
-constexpr int kZeroErrorNote = 27;
-constexpr int kNoErrorFormulaNote = 28;
-constexpr int kNoResultNote = 29;
 
 // A catalogue text as one shows it outside a window: UTF-8, without the
 // blanks that lead a diagnostic or a note.
@@ -67,10 +64,6 @@ bool IsListed(const VariableArgument& v, int columns) {
     if (u.letter == v.letter && u.index == v.index) return true;
   }
   return false;
-}
-
-bool IsDigit(unsigned char c) {
-  return c >= '0' && c <= '9';
 }
 
 }  // namespace
@@ -132,9 +125,10 @@ Evaluation Evaluate(const Arguments& arguments) {
 
   // The result window shows a result only when the percentage begins with a
   // digit; otherwise the computation's message stands in its place.
-  if (PercentText.empty() || !IsDigit(PercentText[0])) {
+  const ResultNote note = CurrentResultNote();
+  if (!note.hasResult) {
     result.outcome = Evaluation::Outcome::kFailed;
-    result.message = ComputeStatus == "OK" ? MessageText(messages[kNoResultNote])
+    result.message = ComputeStatus == "OK" ? MessageText(messages[note.message])
                                            : MessageText(ComputeStatus.str());
     return result;
   }
@@ -144,10 +138,6 @@ Evaluation Evaluate(const Arguments& arguments) {
   result.relativeError = RelativeError.ToDouble();
   result.valueNumber = FormulaValue.ToDouble();
   result.errorNumber = AbsoluteError.ToDouble();
-  if (!FormulaValue.IsZero() && AbsoluteError.IsZero()) {
-    result.note = MessageText(messages[kZeroErrorNote]);
-  } else if (DerivedFormula.empty()) {
-    result.note = MessageText(messages[kNoErrorFormulaNote]);
-  }
+  if (note.message != 0) result.note = MessageText(messages[note.message]);
   return result;
 }
