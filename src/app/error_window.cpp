@@ -16,7 +16,7 @@ namespace {
 constexpr int kTitleMessage = 21;
 constexpr std::int16_t kHelpTopic = 78;
 constexpr std::int16_t kRuleRow = 2;
-constexpr std::int16_t kCellRow = 3;
+constexpr std::int16_t kCellRow = table_grid::CellY(1);
 }  // namespace
 
 ErrorWindow::ErrorWindow(std::int16_t x1, std::int16_t y1, std::uint8_t colour)
@@ -26,9 +26,7 @@ ErrorWindow::ErrorWindow(std::int16_t x1, std::int16_t y1, std::uint8_t colour)
 }
 
 void ErrorWindow::Rebuild() {
-  columnCount = static_cast<std::int16_t>(FillUsedList());
-  isEmpty = columnCount == 0;
-  table_grid::LayOut(*this, columnCount, 2 * rowCount);
+  table_grid::TakeColumns(*this, rowCount, columnCount, isEmpty);
   currentRow = 1;
   currentColumn = 1;
   PlaceCursor();
@@ -40,18 +38,24 @@ void ErrorWindow::StoreErrors() {
   StoreColumnErrors(columnCount);
 }
 
-void ErrorWindow::PlaceCursor() {
-  if (isEmpty) {
-    SetCursor(0, 1);
-    return;
-  }
+CellText& ErrorWindow::CurrentCell() {
   const UsedVariable& v = UsedList[static_cast<std::size_t>(currentColumn)];
-  const auto length = static_cast<int>(ErrorInputs(v.letter, v.index).size());
-  SetCursor(static_cast<std::int16_t>(table_grid::CellX(currentColumn) + length), kCellRow);
+  return ErrorInputs(v.letter, v.index);
+}
+
+void ErrorWindow::PlaceCursor() {
+  table_grid::PlaceCursor(*this, isEmpty, currentRow, currentColumn, CurrentCell());
 }
 
 bool ErrorWindow::IsErrorCell(int row, int column) const {
   return column >= 1 && column <= columnCount && row >= 1 && row <= rowCount;
+}
+
+void ErrorWindow::MoveTo(int row, int column) {
+  if (!IsErrorCell(row, column)) return;
+  currentRow = static_cast<std::int16_t>(row);
+  currentColumn = static_cast<std::int16_t>(column);
+  PlaceCursor();
 }
 
 void ErrorWindow::Draw() {
@@ -67,13 +71,7 @@ void ErrorWindow::Draw() {
 
 void ErrorWindow::MouseDown(std::int16_t x, std::int16_t y) {
   FramedWindow::MouseDown(x, y);
-  if (isEmpty) return;
-  const int row = table_grid::HitRow(y);
-  const int column = table_grid::HitColumn(x);
-  if (!IsErrorCell(row, column)) return;
-  currentRow = static_cast<std::int16_t>(row);
-  currentColumn = static_cast<std::int16_t>(column);
-  PlaceCursor();
+  if (!isEmpty) MoveTo(table_grid::HitRow(y), table_grid::HitColumn(x));
 }
 
 void ErrorWindow::Key(std::uint8_t ch, std::uint8_t scan) {
@@ -83,14 +81,10 @@ void ErrorWindow::Key(std::uint8_t ch, std::uint8_t scan) {
     int column = currentColumn;
     if (scan == kScanLeft) --column;
     if (scan == kScanRight) ++column;
-    if (IsErrorCell(currentRow, column)) {
-      currentColumn = static_cast<std::int16_t>(column);
-      PlaceCursor();
-    }
+    MoveTo(currentRow, column);
     return;
   }
-  const UsedVariable& v = UsedList[static_cast<std::size_t>(currentColumn)];
-  if (!table_grid::EditCell(ErrorInputs(v.letter, v.index), ch)) return;
+  if (!table_grid::EditCell(CurrentCell(), ch)) return;
   engine->redrawNeeded = true;
   PlaceCursor();
   StoreErrors();

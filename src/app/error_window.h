@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "formula/workspace.h"
 #include "windows/framed_window.h"
 
 class ErrorWindow : public FramedWindow {
@@ -27,8 +28,12 @@ class ErrorWindow : public FramedWindow {
 
  private:
   void StoreErrors();
+  // The cell of the current row and column.
+  CellText& CurrentCell();
   void PlaceCursor();
   bool IsErrorCell(int row, int column) const;
+  // Makes the cell current and places the cursor, if it is one that takes input.
+  void MoveTo(int row, int column);
 };
 
 // The error table registered at errorWindowId.

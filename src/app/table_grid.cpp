@@ -1,5 +1,6 @@
 #include "app/table_grid.h"
 
+#include "formula/variable_columns.h"
 #include "windows/keys.h"
 
 namespace table_grid {
@@ -7,6 +8,21 @@ namespace table_grid {
 void LayOut(View& window, int columns, int bodyRows) {
   window.x2 = static_cast<std::int16_t>(window.x1 + 2 + 8 * columns);
   window.y2 = static_cast<std::int16_t>(window.y1 + 2 + bodyRows);
+}
+
+void TakeColumns(View& window, int rows, std::int16_t& columnCount, bool& isEmpty) {
+  columnCount = static_cast<std::int16_t>(FillUsedList());
+  isEmpty = columnCount == 0;
+  LayOut(window, columnCount, 2 * rows);
+}
+
+void PlaceCursor(FramedWindow& window, bool isEmpty, int row, int column, const CellText& cell) {
+  if (isEmpty) {
+    window.SetCursor(0, 1);
+    return;
+  }
+  window.SetCursor(static_cast<std::int16_t>(CellX(column) + static_cast<int>(cell.size())),
+                   CellY(row));
 }
 
 std::string VariableName(const UsedVariable& variable) {

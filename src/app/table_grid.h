@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "formula/workspace.h"
+#include "windows/framed_window.h"
 #include "windows/view.h"
 
 namespace table_grid {
@@ -18,6 +19,10 @@ namespace table_grid {
 constexpr std::int16_t CellX(int column) {
   return static_cast<std::int16_t>(8 * column - 5);
 }
+// Relative row of grid row r's cells (1-based r).
+constexpr std::int16_t CellY(int row) {
+  return static_cast<std::int16_t>(2 * row + 1);
+}
 // Relative column of column i's left separator.
 constexpr std::int16_t SeparatorX(int column) {
   return static_cast<std::int16_t>(8 * column - 6);
@@ -26,6 +31,16 @@ constexpr std::int16_t SeparatorX(int column) {
 // Sets the window's right and bottom edges for `columns` columns and a body of
 // `bodyRows` rows below the header (2 per grid row), from its current x1, y1.
 void LayOut(View& window, int columns, int bodyRows);
+
+// The first step of a rebuild: refills UsedList, sets `columnCount` and
+// `isEmpty` from it and lays the window out for those columns and `rows` grid
+// rows.
+void TakeColumns(View& window, int rows, std::int16_t& columnCount, bool& isEmpty);
+
+// The text cursor just behind the text of `cell`, the cell of grid row `row`
+// and column `column` (at its first column when it is empty); at (0, 1) in a
+// table without columns.
+void PlaceCursor(FramedWindow& window, bool isEmpty, int row, int column, const CellText& cell);
 
 // The variable letter, followed by its subscript glyph when it has one.
 std::string VariableName(const UsedVariable& variable);

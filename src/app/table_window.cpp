@@ -34,9 +34,7 @@ TableWindow::TableWindow(std::int16_t x1, std::int16_t y1, std::uint8_t colour)
 }
 
 void TableWindow::Rebuild() {
-  columnCount = static_cast<std::int16_t>(FillUsedList());
-  isEmpty = columnCount == 0;
-  table_grid::LayOut(*this, columnCount, 2 * rowCount);
+  table_grid::TakeColumns(*this, rowCount, columnCount, isEmpty);
   currentRow = 1;
   currentColumn = 1;
   PlaceCursor();
@@ -48,19 +46,24 @@ void TableWindow::ComputeMeans() {
   ComputeColumnMeans(columnCount, rowCount);
 }
 
-void TableWindow::PlaceCursor() {
-  if (isEmpty) {
-    SetCursor(0, 1);
-    return;
-  }
+CellText& TableWindow::CurrentCell() {
   const UsedVariable& v = UsedList[static_cast<std::size_t>(currentColumn)];
-  const auto length = static_cast<int>(MeasurementTable(currentRow, v.letter, v.index).size());
-  SetCursor(static_cast<std::int16_t>(table_grid::CellX(currentColumn) + length),
-            static_cast<std::int16_t>(2 * currentRow + 1));
+  return MeasurementTable(currentRow, v.letter, v.index);
+}
+
+void TableWindow::PlaceCursor() {
+  table_grid::PlaceCursor(*this, isEmpty, currentRow, currentColumn, CurrentCell());
 }
 
 bool TableWindow::IsMeasurementCell(int row, int column) const {
   return column >= 1 && column <= columnCount && row >= 1 && row <= rowCount - 1;
+}
+
+void TableWindow::MoveTo(int row, int column) {
+  if (!IsMeasurementCell(row, column)) return;
+  currentRow = static_cast<std::int16_t>(row);
+  currentColumn = static_cast<std::int16_t>(column);
+  PlaceCursor();
 }
 
 void TableWindow::Draw() {
@@ -81,13 +84,7 @@ void TableWindow::Draw() {
 
 void TableWindow::MouseDown(std::int16_t x, std::int16_t y) {
   FramedWindow::MouseDown(x, y);
-  if (isEmpty) return;
-  const int row = table_grid::HitRow(y);
-  const int column = table_grid::HitColumn(x);
-  if (!IsMeasurementCell(row, column)) return;
-  currentRow = static_cast<std::int16_t>(row);
-  currentColumn = static_cast<std::int16_t>(column);
-  PlaceCursor();
+  if (!isEmpty) MoveTo(table_grid::HitRow(y), table_grid::HitColumn(x));
 }
 
 void TableWindow::InsertRow() {
@@ -140,15 +137,10 @@ void TableWindow::Key(std::uint8_t ch, std::uint8_t scan) {
         break;
     }
     // After Ins or Del the cursor returns to its cell if that still exists.
-    if (IsMeasurementCell(row, column)) {
-      currentRow = static_cast<std::int16_t>(row);
-      currentColumn = static_cast<std::int16_t>(column);
-      PlaceCursor();
-    }
+    MoveTo(row, column);
     return;
   }
-  const UsedVariable& v = UsedList[static_cast<std::size_t>(currentColumn)];
-  if (!table_grid::EditCell(MeasurementTable(currentRow, v.letter, v.index), ch)) return;
+  if (!table_grid::EditCell(CurrentCell(), ch)) return;
   engine->redrawNeeded = true;
   PlaceCursor();
   ComputeMeans();

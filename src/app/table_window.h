@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "formula/workspace.h"
 #include "windows/framed_window.h"
 
 class TableWindow : public FramedWindow {
@@ -27,8 +28,12 @@ class TableWindow : public FramedWindow {
 
  private:
   void ComputeMeans();
+  // The cell of the current row and column.
+  CellText& CurrentCell();
   void PlaceCursor();
   bool IsMeasurementCell(int row, int column) const;
+  // Makes the cell current and places the cursor, if it is one that takes input.
+  void MoveTo(int row, int column);
   void InsertRow();
   void DeleteRow();
 };
