@@ -128,10 +128,7 @@ void AbandonEngine() {
   OwnedEngine().reset();
 }
 
-int StartApplication() {
-  ClearWorkspace();
-  if (const int error = ConstructEngine(); error != 0) return error;
-
+void RegisterApplicationWindows() {
   resultWindowId = RegisterWindow(std::make_unique<ResultWindow>(0, 18));
   errorWindowId = RegisterWindow(std::make_unique<ErrorWindow>(40, 7, 15));
   tableWindowId = RegisterWindow(std::make_unique<TableWindow>(0, 7, 15));
@@ -142,6 +139,13 @@ int StartApplication() {
   // A change of the formula's variables rebuilds the measurement table, then
   // the error table.
   SetTableRebuilds([] { TheTableWindow().Rebuild(); }, [] { TheErrorWindow().Rebuild(); });
+}
+
+int StartApplication() {
+  ClearWorkspace();
+  if (const int error = ConstructEngine(); error != 0) return error;
+
+  RegisterApplicationWindows();
   AnalyseFormula();
   ComputeResults();
 

@@ -7,15 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "app/caption_window.h"
-#include "app/error_window.h"
-#include "app/formula_window.h"
-#include "app/result_window.h"
-#include "app/table_window.h"
 #include "app/window_ids.h"
 #include "appwin_fixture.h"
 #include "files/demo_player.h"
+#include "formula/analysis.h"
 #include "formula/workspace.h"
+#include "shell/startup.h"
 #include "windows/event_loop.h"
 #include "windows/keys.h"
 
@@ -52,6 +49,7 @@ class IntroWindowTest : public AppWindowTest {
   }
 
   void TearDown() override {
+    SetTableRebuilds(nullptr, nullptr);
     ClearWorkspace();
     AppWindowTest::TearDown();
   }
@@ -60,12 +58,7 @@ class IntroWindowTest : public AppWindowTest {
   // help viewer brought forward, the intro registered last.
   void Start() {
     InstallBuiltInWindows();
-    RegisterWindow(std::make_unique<ResultWindow>(0, 18));
-    RegisterWindow(std::make_unique<ErrorWindow>(40, 7, 15));
-    RegisterWindow(std::make_unique<TableWindow>(0, 7, 15));
-    RegisterWindow(std::make_unique<FormulaWindow>(0, 0));
-    RegisterWindow(std::make_unique<CaptionWindow>());
-    HideWindow(*Window(captionWindowId));
+    RegisterApplicationWindows();
     ActivateWindow(kHelpWindowId);
     auto window = std::make_unique<IntroWindow>();
     intro = window.get();

@@ -10,15 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/error_window.h"
-#include "app/formula_window.h"
 #include "app/menu_button.h"
-#include "app/result_window.h"
-#include "app/table_window.h"
 #include "app/window_ids.h"
 #include "appwin_fixture.h"
+#include "formula/analysis.h"
 #include "formula/workspace.h"
 #include "screen/drawing.h"
+#include "shell/startup.h"
 #include "windows/event_loop.h"
 #include "windows/keys.h"
 
@@ -369,15 +367,13 @@ class MainMenuWorkFileTest : public AppWindowTest {
   void SetUp() override {
     AppWindowTest::SetUp();
     InstallBuiltInWindows();
-    resultWindowId = RegisterWindow(std::make_unique<ResultWindow>(0, 18));
-    errorWindowId = RegisterWindow(std::make_unique<ErrorWindow>(40, 7, 15));
-    tableWindowId = RegisterWindow(std::make_unique<TableWindow>(0, 7, 15));
-    formulaWindowId = RegisterWindow(std::make_unique<FormulaWindow>(0, 0));
+    RegisterApplicationWindows();
     ClearWorkspace();
     machine.SetWatchdog(2000);
   }
 
   void TearDown() override {
+    SetTableRebuilds(nullptr, nullptr);
     ClearWorkspace();
     AppWindowTest::TearDown();
   }

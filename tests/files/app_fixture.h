@@ -17,6 +17,7 @@
 #include "files_fixture.h"
 #include "formula/analysis.h"
 #include "formula/workspace.h"
+#include "shell/startup.h"
 
 namespace files_test {
 
@@ -28,13 +29,7 @@ class ApplicationTest : public FilesTest {
     messages.Set(37, "Enter: next step");
     ClearWorkspace();
     CaptionLines = {};
-    SetTableRebuilds([] { TheTableWindow().Rebuild(); }, [] { TheErrorWindow().Rebuild(); });
-    resultWindowId = RegisterWindow(std::make_unique<ResultWindow>(0, 18));
-    errorWindowId = RegisterWindow(std::make_unique<ErrorWindow>(40, 7, 15));
-    tableWindowId = RegisterWindow(std::make_unique<TableWindow>(0, 7, 15));
-    formulaWindowId = RegisterWindow(std::make_unique<FormulaWindow>(0, 0));
-    captionWindowId = RegisterWindow(std::make_unique<CaptionWindow>());
-    HideWindow(*Window(captionWindowId));
+    RegisterApplicationWindows();
     AnalyseFormula();
     ActivateWindow(kHelpWindowId);
   }
