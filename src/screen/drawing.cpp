@@ -25,18 +25,20 @@ void FillRect(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2
   }
 }
 
-void PutText(std::int16_t x, std::int16_t y, std::string_view text, std::uint8_t attr) {
-  text = text.substr(0, kMaxTextLength);
-  int column = x;
-  const int length = static_cast<int>(text.size());
-  if (column + length <= 0 || y > kLastRow || column > kLastColumn || y < 0) return;
+std::string_view ClipToColumns(std::string_view text, int& column, int lastColumn) {
+  if (column > lastColumn || column + static_cast<int>(text.size()) <= 0) return {};
   if (column < 0) {
     text.remove_prefix(static_cast<std::size_t>(-column));
     column = 0;
   }
-  if (column + static_cast<int>(text.size()) > kScreenColumns) {
-    text = text.substr(0, static_cast<std::size_t>(kScreenColumns - column));
-  }
+  return text.substr(0, static_cast<std::size_t>(lastColumn - column + 1));
+}
+
+void PutText(std::int16_t x, std::int16_t y, std::string_view text, std::uint8_t attr) {
+  if (y < 0 || y > kLastRow) return;
+  int column = x;
+  text = ClipToColumns(text.substr(0, kMaxTextLength), column, kLastColumn);
+  if (text.empty()) return;
   Cell* cell = &ScreenBuffer()[CellIndex(column, y)];
   for (char c : text) *cell++ = MakeCell(static_cast<std::uint8_t>(c), attr);
 }

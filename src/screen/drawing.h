@@ -29,6 +29,10 @@ void FillCells(Cell* destination, int count, Cell cell);
 void FillRect(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::uint8_t ch,
               std::uint8_t attr);
 void PutText(std::int16_t x, std::int16_t y, std::string_view text, std::uint8_t attr);
+// The part of a text written from `column` that falls within columns
+// 0..lastColumn; `column` becomes the column of its first character. Empty
+// when none of it does.
+std::string_view ClipToColumns(std::string_view text, int& column, int lastColumn);
 // Shadow: every on-screen cell keeps its character, its attribute becomes
 // (old AND 80h) OR 08h.
 void ShadeRect(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);

@@ -29,19 +29,10 @@ void View::DrawPanel() {
 }
 
 void View::WriteAt(std::int16_t x, std::int16_t y, std::string_view text, std::uint8_t attr) {
-  text = text.substr(0, kMaxTextLength);
-  const int w = Width();
-  const int h = Height();
+  if (y < 0 || y > Height()) return;
   int column = x;
-  const int length = static_cast<int>(text.size());
-  if (column + length <= 0 || y > h || column > w || y < 0) return;
-  if (column < 0) {
-    text.remove_prefix(static_cast<std::size_t>(-column));
-    column = 0;
-  }
-  if (column + static_cast<int>(text.size()) > w) {
-    text = text.substr(0, static_cast<std::size_t>(w - column + 1));
-  }
+  text = ClipToColumns(text.substr(0, kMaxTextLength), column, Width());
+  if (text.empty()) return;
   PutText(static_cast<std::int16_t>(column + x1), static_cast<std::int16_t>(y + y1), text, attr);
 }
 
