@@ -52,6 +52,13 @@ Real48 ConvertDecimal(std::string_view s) {
   // from_chars also reads "inf", "nan" and hexadecimal forms; none is a number here.
   if (i >= s.size() || !(IsDigit(s[i]) || s[i] == '.')) return Real48();
   const std::string_view digits = s.substr(i);
+  // Up to 15 digits without point or exponent are exact in a double: read
+  // them directly, the common case of a formula's numbers.
+  if (digits.size() <= 15 && digits.find_first_not_of("0123456789") == std::string_view::npos) {
+    double whole = 0;
+    for (const char c : digits) whole = whole * 10 + (c - '0');
+    return Real48(negative ? -whole : whole);
+  }
   double value = 0;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value,
                                          std::chars_format::general);

@@ -23,7 +23,7 @@ class Real48 {
   double ToDouble() const { return value_; }
   bool IsZero() const { return value_ == 0; }
 
-  Real48 operator-() const { return FromExact(-value_); }
+  Real48 operator-() const { return FromExact(value_ == 0 ? 0.0 : -value_); }  // never -0
   friend Real48 operator+(Real48 a, Real48 b) { return Real48(a.value_ + b.value_); }
   friend Real48 operator-(Real48 a, Real48 b) { return Real48(a.value_ - b.value_); }
   friend Real48 operator*(Real48 a, Real48 b) { return Real48(a.value_ * b.value_); }

@@ -77,6 +77,11 @@ class BoundedText {
   std::string text_;
 };
 
+template <std::size_t A, std::size_t B>
+bool operator==(const BoundedText<A>& a, const BoundedText<B>& b) {
+  return a.str() == b.str();
+}
+
 using CellText = BoundedText<kCellCapacity>;
 using FormulaTextType = BoundedText<kTextCapacity>;
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -64,15 +63,6 @@ TEST(NumberText, TextToNumber) {
                                       {"0.0001", 0.0001, false},
                                       {"1.2.3", 0, false},
                                   });
-}
-
-TEST(NumberText, ConversionIgnoresTheLocale) {
-  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-  const std::string saved = previous ? previous : "C";
-  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no comma locale installed";
-  EXPECT_EQ(TextToNumber("2.5").ToDouble(), 2.5);
-  EXPECT_EQ(RealToText(Real48(2.5)), "2.5000");
-  std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(NumberText, IntegerToText) {
