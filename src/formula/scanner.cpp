@@ -4,7 +4,8 @@
 #include <array>
 
 void GroupScope::Open(std::string_view text) {
-  if (text.size() > kIndexedLength) return;
+  // A short text is walked faster than its table is built.
+  if (text.size() < kShortest || text.size() > kIndexedLength) return;
   // Only the entries of parentheses are read, so only they are written.
   std::array<std::int16_t, kIndexedLength> open;
   std::size_t depth = 0;

@@ -48,7 +48,9 @@ class GroupScope {
   }
 
  private:
-  static constexpr std::size_t kIndexedLength = 512;  // longer texts go without a table
+  // Texts outside these lengths go without a table.
+  static constexpr std::size_t kShortest = 32;
+  static constexpr std::size_t kIndexedLength = 512;
   static void Open(std::string_view text);
 
   static inline int scopes_ = 0;

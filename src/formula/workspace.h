@@ -102,6 +102,10 @@ class LetterTable {
     if (!Valid(letter, index)) return kZero;
     return rows_[letter - kFirst][static_cast<std::size_t>(index)];
   }
+  // The entries of one letter by subscript index; `letter` must be in range.
+  const std::array<T, kSubscriptCount>& Row(unsigned char letter) const {
+    return rows_[letter - kFirst];
+  }
   void Fill(const T& value) {
     for (auto& row : rows_) row.fill(value);
   }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace {
@@ -51,6 +53,24 @@ TEST(NumberText, ConvertDecimal) {
                                         {std::string(400, '9'), Real48::kMax, true},
                                         {"0." + std::string(400, '0') + "1", 0, false},
                                     });
+}
+
+TEST(NumberText, ShortDecimalsConvertLikeTheLibrary) {
+  // Short decimals take a direct way; it must round exactly as from_chars.
+  std::mt19937 random(7);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const int digits = 1 + static_cast<int>(random() % 15);
+    const int point = static_cast<int>(random() % (digits + 2)) - 1;  // -1: no point
+    for (int i = 0; i < digits; ++i) {
+      if (i == point) text += '.';
+      text += static_cast<char>('0' + random() % 10);
+    }
+    if (point == digits) text += '.';
+    double expected = 0;
+    std::from_chars(text.data(), text.data() + text.size(), expected);
+    ASSERT_EQ(ConvertDecimal(text).ToDouble(), Real48(expected).ToDouble()) << text;
+  }
 }
 
 TEST(NumberText, TextToNumber) {
