@@ -116,11 +116,12 @@ std::string VariableRelativeError(std::string_view v) {
 }
 
 std::string TidyDerived(std::string_view s) {
-  std::string result;
-  result.reserve(s.size());
+  std::string result(s.size(), '\0');
+  std::size_t length = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (i > 0 && s[i] == '+' && s[i - 1] == '(') continue;
-    result += s[i];
+    result[length++] = s[i];
   }
+  result.resize(length);
   return result;
 }

@@ -27,16 +27,7 @@ void GroupScope::Open(std::string_view text) {
   length_ = text.size();
 }
 
-void Scanner::Init(std::string_view text) {
-  Text = text;
-  Position = 1;
-  Token = {};
-  partners_ = GroupScope::PartnersOf(text);
-}
-
-void Scanner::ReadToken(std::string_view set) {
-  // Both separator sets have two characters: compare rather than search.
-  if (set.size() == 2) return ReadToken(set[0], set[1]);
+void Scanner::ReadTokenOfAnySet(std::string_view set) {
   const std::size_t start = std::min(static_cast<std::size_t>(Position - 1), Text.size());
   std::size_t i = start;
   int depth = 0;

@@ -66,7 +66,12 @@ class Scanner {
   std::string_view Token;
   std::string_view Text;
 
-  void Init(std::string_view text);
+  void Init(std::string_view text) {
+    Text = text;
+    Position = 1;
+    Token = {};
+    partners_ = GroupScope::PartnersOf(text);
+  }
   bool HasMore() const { return Position <= static_cast<int>(Text.size()); }
   // The character at Position; code 0 past the end.
   unsigned char Current() const {
@@ -77,12 +82,18 @@ class Scanner {
     return HasMore();
   }
   // Reads up to the next separator of `set` at depth 0 (not consumed).
-  void ReadToken(std::string_view set);
+  void ReadToken(std::string_view set) {
+    // Both separator sets have two characters: compare rather than search.
+    if (set.size() == 2) return ReadToken(set[0], set[1]);
+    ReadTokenOfAnySet(set);
+  }
   void ReadToken(char first, char second);
   // Token := the base before the last top-level '^'; returns the exponent
   // after it, or kNoPower (Token unchanged) when there is none.
   std::string_view SplitPower();
 
  private:
+  void ReadTokenOfAnySet(std::string_view set);
+
   GroupScope::Partners partners_;  // of Text, when a GroupScope covers it
 };

@@ -175,8 +175,12 @@ extern FormulaTextType AbsoluteErrorText;
 void ClearWorkspace();
 
 // A variable text is one letter, optionally followed by one subscript character.
-unsigned char VariableLetter(std::string_view v);
-int SubscriptIndex(std::string_view v);
+inline unsigned char VariableLetter(std::string_view v) {
+  return v.empty() ? 0 : static_cast<unsigned char>(v[0]);
+}
+inline int SubscriptIndex(std::string_view v) {
+  return v.size() < 2 ? 0 : static_cast<unsigned char>(v[1]) - 17;
+}
 
 // A diagnostic is a non-empty text whose first character is a blank or has a
 // code above 127; no formula begins so.

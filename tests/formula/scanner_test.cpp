@@ -120,9 +120,9 @@ TEST(GroupScope, SkippingGroupsChangesNothing) {
   // and with a scope on the whole text.
   std::mt19937 random(12345);
   const std::string alphabet = "((()))+-*/^ab";
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 100; ++round) {
     std::string text;
-    const int length = 1 + static_cast<int>(random() % 24);
+    const int length = 32 + static_cast<int>(random() % 32);  // long enough for a table
     for (int i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
     std::vector<std::string> plain;
     for (std::size_t begin = 0; begin < text.size(); ++begin) {
