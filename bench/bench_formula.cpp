@@ -37,7 +37,14 @@ void Prepare(bool rebuilds) {
     SetTableRebuilds([] { ComputeColumnMeans(FillUsedList(), 3); },
                      [] { StoreColumnErrors(FillUsedList()); });
   } else {
+    // The values the tables would have stored.
     SetTableRebuilds(nullptr, nullptr);
+    for (unsigned char letter = 'a'; letter <= 'z'; ++letter) {
+      ValueTable(letter, 0) = Real48(letter - 'a' + 2.5);
+      ValueTable(static_cast<unsigned char>(letter - 'a' + 'A'), 0) = Real48(0.05);
+    }
+    ValueTable('v', 10) = Real48(2.0);
+    ValueTable('V', 10) = Real48(0.1);
   }
 }
 

@@ -6,6 +6,7 @@
 void GroupScope::Open(std::string_view text) {
   // A short text is walked faster than its table is built.
   if (text.size() < kShortest || text.size() > kIndexedLength) return;
+  if (text.find('(') == std::string_view::npos) return;  // nothing to step over
   // Only the entries of parentheses are read, so only they are written.
   std::array<std::int16_t, kIndexedLength> open;
   std::size_t depth = 0;
