@@ -13,61 +13,66 @@ bool IsExpressionVariable(std::string_view s) {
                            IsSubscript(static_cast<unsigned char>(s[1])));
 }
 
-}  // namespace
+// Each appends its derived text to `out`, so a derivation builds one text
+// instead of a text per step.
+void AppendRelativeError(std::string_view e, std::string& out);
+void AppendProduct(std::string_view t, std::string& out);
+void AppendFactor(std::string_view f, std::string& out);
+void AppendPower(std::string_view f, std::string& out);
 
-std::string DeriveRelativeError(std::string_view e) {
-  if (e.empty()) return {};
-  if (IsNumberText(e)) return "0";
-  if (IsExpressionVariable(e)) return VariableRelativeError(e);
+void AppendVariable(std::string_view v, std::string& out) {
+  const unsigned char letter = VariableLetter(v);
+  if (!IsLowerLetter(letter)) return;
+  out += static_cast<char>(letter - 'a' + 'A');
+  if (v.size() > 1) out += v[1];
+  out += '/';
+  out += v;
+}
+
+void AppendRelativeError(std::string_view e, std::string& out) {
+  if (e.empty()) return;
+  if (IsNumberText(e)) {
+    out += '0';
+    return;
+  }
+  if (IsExpressionVariable(e)) return AppendVariable(e, out);
   Scanner scanner;
   scanner.Init(e);
-  std::string result = "(";
+  out += '(';
   if (scanner.Current() == '+' || scanner.Current() == '-') scanner.Advance();
   while (scanner.HasMore()) {
     scanner.ReadToken(SumSeparators);
-    result += "+(";
-    result += scanner.Token;
-    result += '*';
-    result += DeriveProduct(scanner.Token);
-    result += ')';
+    out += "+(";
+    out += scanner.Token;
+    out += '*';
+    AppendProduct(scanner.Token, out);
+    out += ')';
     scanner.Advance();
   }
-  result += ")/(";
-  result += e;
-  result += ')';
-  return result;
+  out += ")/(";
+  out += e;
+  out += ')';
 }
 
-std::string VariableRelativeError(std::string_view v) {
-  const unsigned char letter = VariableLetter(v);
-  if (!IsLowerLetter(letter)) return {};
-  std::string result(1, static_cast<char>(letter - 'a' + 'A'));
-  if (v.size() > 1) result += v[1];
-  result += '/';
-  result += v;
-  return result;
-}
-
-std::string DeriveProduct(std::string_view t) {
+void AppendProduct(std::string_view t, std::string& out) {
   Scanner scanner;
   scanner.Init(t);
-  std::string result = "(";
+  out += '(';
   while (scanner.HasMore()) {
     scanner.ReadToken(ProductSeparators);
-    result += '+';
-    result += DeriveFactor(scanner.Token);
+    out += '+';
+    AppendFactor(scanner.Token, out);
     scanner.Advance();
   }
-  result += ')';
-  return result;
+  out += ')';
 }
 
-std::string DeriveFactor(std::string_view f) {
-  if (IsEnclosed(f)) return DeriveRelativeError(f.substr(1, f.size() - 2));
-  return DerivePower(f);
+void AppendFactor(std::string_view f, std::string& out) {
+  if (IsEnclosed(f)) return AppendRelativeError(f.substr(1, f.size() - 2), out);
+  AppendPower(f, out);
 }
 
-std::string DerivePower(std::string_view f) {
+void AppendPower(std::string_view f, std::string& out) {
   Scanner scanner;
   scanner.Init(f);
   const std::string_view exponent = scanner.SplitPower();
@@ -75,21 +80,48 @@ std::string DerivePower(std::string_view f) {
     // Without a power the factor must be an atom. Anything else (only in a
     // text the check rejects) has no derived text; deriving it again
     // unchanged would never end.
-    if (!IsNumberText(f) && !IsExpressionVariable(f)) return {};
-    return DeriveRelativeError(f);
+    if (IsNumberText(f) || IsExpressionVariable(f)) AppendRelativeError(f, out);
+    return;
   }
-  std::string result(exponent);
-  result += '*';
-  result += DeriveRelativeError(scanner.Token);
-  return result;
+  out += exponent;
+  out += '*';
+  AppendRelativeError(scanner.Token, out);
+}
+
+template <void (*Append)(std::string_view, std::string&)>
+std::string Derive(std::string_view text) {
+  const GroupScope scope(text);
+  std::string out;
+  out.reserve(4 * text.size() + 16);
+  Append(text, out);
+  return out;
+}
+
+}  // namespace
+
+std::string DeriveRelativeError(std::string_view e) {
+  return Derive<AppendRelativeError>(e);
+}
+std::string DeriveProduct(std::string_view t) {
+  return Derive<AppendProduct>(t);
+}
+std::string DeriveFactor(std::string_view f) {
+  return Derive<AppendFactor>(f);
+}
+std::string DerivePower(std::string_view f) {
+  return Derive<AppendPower>(f);
+}
+std::string VariableRelativeError(std::string_view v) {
+  return Derive<AppendVariable>(v);
 }
 
 std::string TidyDerived(std::string_view s) {
-  std::string result;
-  result.reserve(s.size());
+  std::string result(s.size(), '\0');
+  std::size_t length = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (i > 0 && s[i] == '+' && s[i - 1] == '(') continue;
-    result += s[i];
+    result[length++] = s[i];
   }
+  result.resize(length);
   return result;
 }

@@ -20,6 +20,12 @@ bool IsVariableText(std::string_view s) {
 
 bool IsEnclosed(std::string_view s) {
   if (s.size() < 2 || s.front() != '(' || s.back() != ')') return false;
+  // The count stays above 0 inside exactly when the opening parenthesis has
+  // no partner before the last character.
+  if (const auto partners = GroupScope::PartnersOf(s); partners.table) {
+    const int partner = partners.table[0] - partners.offset;
+    return partner < 0 || partner >= static_cast<int>(s.size()) - 1;
+  }
   int count = 0;
   for (const char c : s.substr(1, s.size() - 2)) {
     if (c == '(') {
@@ -32,20 +38,23 @@ bool IsEnclosed(std::string_view s) {
 }
 
 Real48 EvaluateSum(std::string_view e) {
+  const GroupScope scope(e);
   if (e.empty()) return Real48();
   if (IsNumberText(e) || IsVariableText(e)) return EvaluateAtom(e);
   Scanner scanner;
   scanner.Init(e);
   Real48 sum;
-  bool negative = false;
+  bool negative = false, first = true;
   if (scanner.Current() == '+' || scanner.Current() == '-') {
     negative = scanner.Current() == '-';
     scanner.Advance();
   }
   while (scanner.HasMore()) {
-    scanner.ReadToken(SumSeparators);
-    const Real48 term = EvaluateProduct(scanner.Token);
-    sum += negative ? -term : term;
+    scanner.ReadToken(SumSeparators[0], SumSeparators[1]);
+    Real48 term = EvaluateProduct(scanner.Token);
+    if (negative) term = -term;
+    sum = first ? term : sum + term;  // 0 + term is term
+    first = false;
     negative = scanner.Current() == '-';
     scanner.Advance();
   }
@@ -53,14 +62,18 @@ Real48 EvaluateSum(std::string_view e) {
 }
 
 Real48 EvaluateProduct(std::string_view t) {
+  const GroupScope scope(t);
   Scanner scanner;
   scanner.Init(t);
   Real48 product(1.0);
-  bool divide = false;
+  bool divide = false, first = true;
   while (scanner.HasMore()) {
-    scanner.ReadToken(ProductSeparators);
+    scanner.ReadToken(ProductSeparators[0], ProductSeparators[1]);
     const Real48 f = EvaluateFactor(scanner.Token);
-    if (!divide) {
+    if (first) {
+      product = f;  // 1 * f is f
+      first = false;
+    } else if (!divide) {
       product *= f;
     } else if (f.IsZero()) {
       ComputeStatus = StatusText(message::kDivisionByZero);
@@ -74,11 +87,16 @@ Real48 EvaluateProduct(std::string_view t) {
 }
 
 Real48 EvaluateFactor(std::string_view f) {
+  const GroupScope scope(f);
+  // An atom without '^' splits into no power and comes back to EvaluateSum as
+  // an atom: take the short way, which gives the same value.
+  if (IsNumberText(f) || (IsVariableText(f) && f[0] != '^')) return EvaluateAtom(f);
   if (IsEnclosed(f)) return Abs(EvaluateSum(f.substr(1, f.size() - 2)));
   return EvaluatePower(f);
 }
 
 Real48 EvaluatePower(std::string_view f) {
+  const GroupScope scope(f);
   Scanner scanner;
   scanner.Init(f);
   const std::string_view exponent = scanner.SplitPower();

@@ -52,6 +52,34 @@ Real48 ConvertDecimal(std::string_view s) {
   // from_chars also reads "inf", "nan" and hexadecimal forms; none is a number here.
   if (i >= s.size() || !(IsDigit(s[i]) || s[i] == '.')) return Real48();
   const std::string_view digits = s.substr(i);
+  // The common case, up to 15 digits with at most one point and no exponent,
+  // read directly: the digits as a whole number and the power of ten are both
+  // exact in a double, so their quotient is the correctly rounded value, the
+  // same as from_chars gives.
+  if (digits.size() <= 16) {
+    double whole = 0;
+    int decimals = -1;  // digits after the point; -1 without a point
+    std::size_t count = 0;
+    bool plain = true;
+    for (const char c : digits) {
+      if (IsDigit(c)) {
+        whole = whole * 10 + (c - '0');
+        ++count;
+        if (decimals >= 0) ++decimals;
+      } else if (c == '.' && decimals < 0) {
+        decimals = 0;
+      } else {
+        plain = false;
+        break;
+      }
+    }
+    if (plain && count > 0 && count <= 15) {
+      static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+      const double value = decimals > 0 ? whole / kPowers[decimals] : whole;
+      return Real48(negative ? -value : value);
+    }
+  }
   double value = 0;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value,
                                          std::chars_format::general);

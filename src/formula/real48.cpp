@@ -1,27 +1,10 @@
 #include "formula/real48.h"
 
-#include <bit>
 #include <cmath>
 
-double Real48::Round(double x) {
-  if (!std::isfinite(x)) {
-    overflow_ = true;
-    return std::isnan(x) ? 0.0 : std::copysign(kMax, x);
-  }
-  // Round the 53-bit significand to 40 bits, to nearest with ties to even:
-  // 13 bits go. A carry out of the significand moves into the exponent,
-  // which is what rounding up to the next power of two means.
-  auto bits = std::bit_cast<std::uint64_t>(x);
-  bits += 0xFFF + ((bits >> 13) & 1);
-  bits &= ~std::uint64_t{0x1FFF};
-  const double r = std::bit_cast<double>(bits);
-  const double magnitude = std::fabs(r);
-  if (magnitude < kMin) return 0.0;
-  if (magnitude > kMax) {
-    overflow_ = true;
-    return std::copysign(kMax, r);
-  }
-  return r;
+double Real48::Outside(double x) {
+  overflow_ = true;
+  return std::isnan(x) ? 0.0 : std::copysign(kMax, x);
 }
 
 Real48 operator/(Real48 a, Real48 b) {

@@ -5,6 +5,7 @@
 // 0, and a result beyond the largest magnitude (about 1.7e38) is an overflow.
 #pragma once
 
+#include <bit>
 #include <compare>
 #include <cstdint>
 
@@ -23,7 +24,7 @@ class Real48 {
   double ToDouble() const { return value_; }
   bool IsZero() const { return value_ == 0; }
 
-  Real48 operator-() const { return FromExact(-value_); }
+  Real48 operator-() const { return FromExact(value_ == 0 ? 0.0 : -value_); }  // never -0
   friend Real48 operator+(Real48 a, Real48 b) { return Real48(a.value_ + b.value_); }
   friend Real48 operator-(Real48 a, Real48 b) { return Real48(a.value_ - b.value_); }
   friend Real48 operator*(Real48 a, Real48 b) { return Real48(a.value_ * b.value_); }
@@ -50,7 +51,23 @@ class Real48 {
   static void ClearOverflow() { overflow_ = false; }
 
  private:
-  static double Round(double x);
+  static double Round(double x) {
+    auto bits = std::bit_cast<std::uint64_t>(x);
+    if ((bits & kExponentBits) == kExponentBits) return Outside(x);  // infinite or NaN
+    // Round the 53-bit significand to 40 bits, to nearest with ties to even:
+    // 13 bits go. A carry out of the significand moves into the exponent,
+    // which is what rounding up to the next power of two means.
+    bits += 0xFFF + ((bits >> 13) & 1);
+    bits &= ~std::uint64_t{0x1FFF};
+    const double r = std::bit_cast<double>(bits);
+    const double magnitude = r < 0 ? -r : r;
+    if (magnitude < kMin) return 0.0;
+    if (magnitude > kMax) return Outside(r);
+    return r;
+  }
+  static constexpr std::uint64_t kExponentBits = 0x7FF0000000000000;
+  // Sets the overflow flag; the largest magnitude with the sign of x, 0 for NaN.
+  static double Outside(double x);
   static Real48 FromExact(double x) {
     Real48 r;
     r.value_ = x;

@@ -9,8 +9,11 @@
 int FillUsedList() {
   int count = 0;
   for (unsigned char letter = 'a'; letter <= 'z'; ++letter) {
+    const auto& flags = UsedFlags.Row(letter);
     for (int index = 0; index < kSubscriptCount; ++index) {
-      if (UsedFlags(letter, index)) UsedList[static_cast<std::size_t>(++count)] = {letter, index};
+      if (flags[static_cast<std::size_t>(index)]) {
+        UsedList[static_cast<std::size_t>(++count)] = {letter, index};
+      }
     }
   }
   return count;

@@ -69,14 +69,6 @@ void ClearWorkspace() {
   NamePart.clear();
 }
 
-unsigned char VariableLetter(std::string_view v) {
-  return v.empty() ? 0 : static_cast<unsigned char>(v[0]);
-}
-
-int SubscriptIndex(std::string_view v) {
-  return v.size() < 2 ? 0 : static_cast<unsigned char>(v[1]) - 17;
-}
-
 bool IsDiagnostic(std::string_view text) {
   if (text.empty()) return false;
   const auto first = static_cast<unsigned char>(text[0]);

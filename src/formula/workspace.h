@@ -77,6 +77,11 @@ class BoundedText {
   std::string text_;
 };
 
+template <std::size_t A, std::size_t B>
+bool operator==(const BoundedText<A>& a, const BoundedText<B>& b) {
+  return a.str() == b.str();
+}
+
 using CellText = BoundedText<kCellCapacity>;
 using FormulaTextType = BoundedText<kTextCapacity>;
 
@@ -96,6 +101,10 @@ class LetterTable {
     static const T kZero{};
     if (!Valid(letter, index)) return kZero;
     return rows_[letter - kFirst][static_cast<std::size_t>(index)];
+  }
+  // The entries of one letter by subscript index; `letter` must be in range.
+  const std::array<T, kSubscriptCount>& Row(unsigned char letter) const {
+    return rows_[letter - kFirst];
   }
   void Fill(const T& value) {
     for (auto& row : rows_) row.fill(value);
@@ -166,8 +175,12 @@ extern FormulaTextType AbsoluteErrorText;
 void ClearWorkspace();
 
 // A variable text is one letter, optionally followed by one subscript character.
-unsigned char VariableLetter(std::string_view v);
-int SubscriptIndex(std::string_view v);
+inline unsigned char VariableLetter(std::string_view v) {
+  return v.empty() ? 0 : static_cast<unsigned char>(v[0]);
+}
+inline int SubscriptIndex(std::string_view v) {
+  return v.size() < 2 ? 0 : static_cast<unsigned char>(v[1]) - 17;
+}
 
 // A diagnostic is a non-empty text whose first character is a blank or has a
 // code above 127; no formula begins so.

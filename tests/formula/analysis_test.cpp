@@ -192,6 +192,13 @@ TEST_F(Analysis, DerivedFormulaLengthLimit) {
   EXPECT_FALSE(UsedFlags('u', 0));
   EXPECT_TRUE(UsedFlags('v', 10));
   ExpectWorkedExampleResults();
+
+  // Once an input of the fuzz target: too long a derivation keeps the status too.
+  ComputeStatus = "OK";
+  Analyse("y=((a+b)^2(-c-d)^(2n" SUB1 "))/(2x" SUB1 "+3.5(e^f)^g)");
+  EXPECT_EQ(DerivedFormula, " msg25");
+  EXPECT_EQ(ComputeStatus, "OK");
+  ExpectWorkedExampleResults();
 }
 
 TEST_F(Analysis, RebuildsRunInOrderAndAreOptional) {

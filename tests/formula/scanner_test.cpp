@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
+
+#include "formula/evaluation.h"
 
 namespace {
 
@@ -93,6 +96,48 @@ TEST(Scanner, SplitPowerCases) {
     EXPECT_EQ(scanner.SplitPower(), c.exponent) << c.text;
     EXPECT_EQ(scanner.Token, c.base) << c.text;
     EXPECT_EQ(scanner.Text, c.text);
+  }
+}
+
+// What a scanner finds in a text: the pieces of both separator sets, the
+// power split and IsEnclosed.
+std::string Survey(std::string_view text) {
+  std::string result;
+  for (const auto set : {SumSeparators, ProductSeparators}) {
+    for (const Piece& piece : Cut(text, set, false)) {
+      result += piece.token + '|' + static_cast<char>(piece.separator + '0') + '|';
+    }
+  }
+  Scanner scanner;
+  scanner.Init(text);
+  result += std::string(scanner.SplitPower()) + '|' + std::string(scanner.Token) + '|';
+  result += IsEnclosed(text) ? 'E' : 'n';
+  return result;
+}
+
+TEST(GroupScope, SkippingGroupsChangesNothing) {
+  // Random texts, balanced or not, and every part of them, scanned without
+  // and with a scope on the whole text.
+  std::mt19937 random(12345);
+  const std::string alphabet = "((()))+-*/^ab";
+  for (int round = 0; round < 100; ++round) {
+    std::string text;
+    const int length = 32 + static_cast<int>(random() % 32);  // long enough for a table
+    for (int i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
+    std::vector<std::string> plain;
+    for (std::size_t begin = 0; begin < text.size(); ++begin) {
+      for (std::size_t end = begin + 1; end <= text.size(); ++end) {
+        plain.push_back(Survey(std::string_view(text).substr(begin, end - begin)));
+      }
+    }
+    const GroupScope scope(text);
+    std::size_t k = 0;
+    for (std::size_t begin = 0; begin < text.size(); ++begin) {
+      for (std::size_t end = begin + 1; end <= text.size(); ++end) {
+        ASSERT_EQ(Survey(std::string_view(text).substr(begin, end - begin)), plain[k++])
+            << text << " [" << begin << ", " << end << ")";
+      }
+    }
   }
 }
 

@@ -100,6 +100,12 @@ TEST(Texts, AssignmentCutsToCapacity) {
   EXPECT_TRUE(formula.Erase(0));
   EXPECT_FALSE(formula.Erase(2));
   EXPECT_EQ(formula, "bc");
+
+  FormulaTextType same("bc");
+  CellText cellBc("bc");
+  EXPECT_TRUE(formula == same);
+  EXPECT_TRUE(formula == cellBc);
+  EXPECT_FALSE(cell == formula);
 }
 
 TEST(Tables, OutOfRangeAccessReadsZeroAndWritesNowhere) {

@@ -1,0 +1,154 @@
+// Any byte string of up to 255 bytes as the typed formula, with table values
+// drawn from it: the analysis and the result computation must end, stay within
+// their texts and leave a consistent workspace.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "formula/analysis.h"
+#include "formula/derivation.h"
+#include "formula/evaluation.h"
+#include "formula/variable_columns.h"
+#include "formula/workspace.h"
+#include "shell/message_catalogue.h"
+
+namespace {
+
+// A small generator seeded from the input, so each input is reproducible.
+struct Generator {
+  std::uint64_t state;
+  std::uint32_t Next() {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<std::uint32_t>(state >> 33);
+  }
+};
+
+std::uint64_t Hash(std::string_view bytes) {
+  std::uint64_t h = 1469598103934665603u;
+  for (const char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
+  return h;
+}
+
+// A cell as a user could type it: up to 7 digits with at most one point.
+std::string Cell(Generator& g) {
+  std::string cell;
+  const int length = static_cast<int>(g.Next() % 8);
+  bool point = false;
+  for (int i = 0; i < length; ++i) {
+    if (!point && g.Next() % 5 == 0) {
+      cell += '.';
+      point = true;
+    } else {
+      cell += static_cast<char>('0' + g.Next() % 10);
+    }
+  }
+  return cell;
+}
+
+// Any value a table entry could hold, and some it could not (huge, negative).
+Real48 Value(Generator& g) {
+  switch (g.Next() % 6) {
+    case 0:
+      return Real48();
+    case 1:
+      return Real48(1.0);
+    case 2:
+      return Real48(static_cast<double>(g.Next() % 10000000) / 1000.0);
+    case 3: {
+      const int exponent = static_cast<int>(g.Next() % 77) - 38;
+      return Real48(static_cast<double>(g.Next() % 1000 + 1) * std::pow(10.0, exponent) / 1000.0);
+    }
+    case 4:
+      return Real48(-static_cast<double>(g.Next() % 1000));
+    default:
+      return Real48(static_cast<double>(g.Next() % 100) / 100.0);
+  }
+}
+
+bool IsDerivedCharacter(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsSubscript(c) ||
+         (c >= '0' && c <= '9') ||
+         std::string_view(".+-*/^()").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// A broken invariant: show the workspace texts, then stop.
+void Require(bool condition) {
+  if (condition) return;
+  std::fprintf(stderr, "derived [%s]\nstatus [%s]\npercent [%s]\nvalue [%s]\nerror [%s]\n",
+               DerivedFormula.str().c_str(), ComputeStatus.str().c_str(), PercentText.str().c_str(),
+               ValueText.str().c_str(), AbsoluteErrorText.str().c_str());
+  std::abort();
+}
+
+int rowCount = 2;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > 255) return 0;
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  static const bool initialised = [] {
+    for (int n = 1; n <= MessageCatalogue::kSize; ++n) messages.Set(n, " m" + std::to_string(n));
+    SetTableRebuilds([] { ComputeColumnMeans(FillUsedList(), rowCount); },
+                     [] { StoreColumnErrors(FillUsedList()); });
+    return true;
+  }();
+  (void)initialised;
+
+  // The raw text, unchecked, must still be evaluated and derived in finite time.
+  EvaluateSum(input);
+  DeriveRelativeError(input);
+
+  Generator g{Hash(input)};
+  ClearWorkspace();
+  ComputeStatus = "OK";
+  PercentText.clear();
+  ValueText.clear();
+  AbsoluteErrorText.clear();
+  rowCount = 2 + static_cast<int>(g.Next() % 8);
+  for (unsigned char letter = 'a'; letter <= 'z'; ++letter) {
+    for (int index = 0; index < kSubscriptCount; ++index) {
+      if (g.Next() % 3 != 0) continue;
+      for (int row = 1; row < rowCount; ++row) MeasurementTable(row, letter, index) = Cell(g);
+      ErrorInputs(letter, index) = Cell(g);
+    }
+  }
+  // An empty catalogue now and then: diagnostics must stay diagnostics.
+  const bool poorCatalogue = g.Next() % 8 == 0;
+  if (poorCatalogue) messages.Clear();
+
+  FormulaText = input;
+  AnalyseFormula();
+  Require(NamePart.size() + ExpressionText.size() == FormulaText.size());
+  if (!IsDiagnostic(DerivedFormula)) {
+    Require(DerivedFormula.size() < 250);
+    for (std::size_t i = 0; i < DerivedFormula.size(); ++i)
+      Require(IsDerivedCharacter(DerivedFormula[i]));
+  }
+  const auto checkTexts = [] {
+    Require(ComputeStatus == "OK" || PercentText == ComputeStatus);
+    for (const FormulaTextType* text : {&ValueText, &AbsoluteErrorText}) {
+      for (std::size_t i = 0; i < text->size(); ++i) {
+        const unsigned char c = (*text)[i];
+        Require((c >= '0' && c <= '9') || c == '.' || c == '-');
+      }
+    }
+  };
+  checkTexts();
+
+  // Any values at all, then the computation again.
+  for (unsigned char letter = 'A'; letter <= 'z'; ++letter) {
+    for (int index = 0; index < kSubscriptCount; ++index) ValueTable(letter, index) = Value(g);
+  }
+  ComputeResults();
+  checkTexts();
+
+  if (poorCatalogue) {
+    for (int n = 1; n <= MessageCatalogue::kSize; ++n) messages.Set(n, " m" + std::to_string(n));
+  }
+  return 0;
+}
