@@ -8,7 +8,7 @@ seconds=${1:-10}
 socket="errcalc-idle-$$"
 work=$(mktemp -d)
 trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
-cp data/* "$work"/
+cp data/LANG.INI data/demo.scr 'data/^()^.~~~' "$work"/
 tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -e TERM=tmux-256color \
   "cd '$work' && exec '$PWD/build/errcalc'"
 sleep 1
