@@ -23,8 +23,12 @@ using VideoCells = std::array<Cell, kCells>;
 inline constexpr Cell MakeCell(std::uint8_t ch, std::uint8_t attribute) {
   return static_cast<Cell>(attribute << 8 | ch);
 }
-inline constexpr std::uint8_t CellChar(Cell c) { return static_cast<std::uint8_t>(c & 0xFF); }
-inline constexpr std::uint8_t CellAttribute(Cell c) { return static_cast<std::uint8_t>(c >> 8); }
+inline constexpr std::uint8_t CellChar(Cell c) {
+  return static_cast<std::uint8_t>(c & 0xFF);
+}
+inline constexpr std::uint8_t CellAttribute(Cell c) {
+  return static_cast<std::uint8_t>(c >> 8);
+}
 
 // The program's own display mode: 80 x 25 text in 16 colours.
 inline constexpr std::uint8_t kTextMode80x25 = 3;
