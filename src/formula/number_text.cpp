@@ -58,8 +58,8 @@ Real48 ConvertDecimal(std::string_view s) {
   // exact in a double, so their quotient is the correctly rounded value, the
   // same as from_chars gives.
   if (digits.size() <= 16) {
-    double whole = 0;
-    int decimals = -1;  // digits after the point; -1 without a point
+    std::uint64_t whole = 0;  // at most 16 digits: exact
+    int decimals = -1;        // digits after the point; -1 without a point
     std::size_t count = 0;
     bool plain = true;
     for (const char c : digits) {
@@ -77,7 +77,8 @@ Real48 ConvertDecimal(std::string_view s) {
     if (plain && count > 0 && count <= 15) {
       static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-      const double value = decimals > 0 ? whole / kPowers[decimals] : whole;
+      const auto exact = static_cast<double>(whole);  // below 10^15: exact
+      const double value = decimals > 0 ? exact / kPowers[decimals] : exact;
       return Real48(negative ? -value : value);
     }
   }
@@ -146,8 +147,7 @@ std::string RealToFixedText(Real48 x, int decimals) {
       const auto result = std::to_chars(whole.data(), whole.data() + whole.size(), magnitude,
                                         std::chars_format::fixed, 0);
       const auto count = static_cast<std::size_t>(result.ptr - whole.data());
-      digits -= count;
-      std::copy(whole.data(), result.ptr, digits);
+      for (std::size_t k = count; k > 0; --k) *--digits = whole[k - 1];
     } else {
       // magnitude * 10^d = m * 5^d * 2^(e + d), with m * 5^d below 2^54.
       std::uint64_t n = m;
@@ -174,12 +174,11 @@ std::string RealToFixedText(Real48 x, int decimals) {
   std::size_t length = 0;
   if (v < 0 && all.find_first_not_of('0') != std::string_view::npos) out[length++] = '-';
   const std::size_t whole = all.size() - places;
-  std::copy(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(whole), out.begin() + length);
-  length += whole;
+  // Short texts: a loop is cheaper than a call to memmove.
+  for (std::size_t k = 0; k < whole; ++k) out[length++] = all[k];
   if (decimals > 0) {
     out[length++] = '.';
-    std::copy(all.end() - static_cast<std::ptrdiff_t>(places), all.end(), out.begin() + length);
-    length += places;
+    for (std::size_t k = whole; k < all.size(); ++k) out[length++] = all[k];
   }
   return std::string(out.data(), length);
 }
