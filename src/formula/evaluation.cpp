@@ -37,8 +37,45 @@ bool IsEnclosed(std::string_view s) {
   return true;
 }
 
-Real48 EvaluateSum(std::string_view e) {
-  const GroupScope scope(e);
+namespace {
+
+// The recursive steps without a GroupScope of their own: the public entry
+// points open the one scope a whole evaluation needs.
+Real48 Sum(std::string_view e);
+Real48 Product(std::string_view t);
+Real48 Factor(std::string_view f);
+Real48 Power(std::string_view f);
+
+// The variable letters of an atom: 'A'..'z' except '^', which always starts a
+// power.
+bool IsAtomLetter(unsigned char c) {
+  return c >= 'A' && c <= 'z' && c != '^';
+}
+
+// The value of a one- or two-character variable or a one-digit number, read
+// straight from the table or the digit: what Factor gives for such a text,
+// without its tests. False for every other text.
+inline __attribute__((always_inline)) bool ShortAtom(std::string_view f, Real48& value) {
+  const auto c = static_cast<unsigned char>(f[0]);
+  if (f.size() == 1) {
+    if (IsAtomLetter(c)) {
+      value = ValueTable.Row(c)[0];
+      return true;
+    }
+    if (c >= '0' && c <= '9') {
+      value = Real48(static_cast<double>(c - '0'));
+      return true;
+    }
+    return false;
+  }
+  if (f.size() == 2 && IsAtomLetter(c) && IsSubscript(static_cast<unsigned char>(f[1]))) {
+    value = ValueTable(c, static_cast<unsigned char>(f[1]) - 17);
+    return true;
+  }
+  return false;
+}
+
+Real48 Sum(std::string_view e) {
   if (e.empty()) return Real48();
   if (IsNumberText(e) || IsVariableText(e)) return EvaluateAtom(e);
   Scanner scanner;
@@ -51,7 +88,9 @@ Real48 EvaluateSum(std::string_view e) {
   }
   while (scanner.HasMore()) {
     scanner.ReadToken(SumSeparators[0], SumSeparators[1]);
-    Real48 term = EvaluateProduct(scanner.Token);
+    // A term that is a short atom is a product of that one factor.
+    Real48 term;
+    if (scanner.Token.empty() || !ShortAtom(scanner.Token, term)) term = Product(scanner.Token);
     if (negative) term = -term;
     sum = first ? term : sum + term;  // 0 + term is term
     first = false;
@@ -61,15 +100,15 @@ Real48 EvaluateSum(std::string_view e) {
   return sum;
 }
 
-Real48 EvaluateProduct(std::string_view t) {
-  const GroupScope scope(t);
+Real48 Product(std::string_view t) {
   Scanner scanner;
   scanner.Init(t);
   Real48 product(1.0);
   bool divide = false, first = true;
   while (scanner.HasMore()) {
     scanner.ReadToken(ProductSeparators[0], ProductSeparators[1]);
-    const Real48 f = EvaluateFactor(scanner.Token);
+    Real48 f;
+    if (scanner.Token.empty() || !ShortAtom(scanner.Token, f)) f = Factor(scanner.Token);
     if (first) {
       product = f;  // 1 * f is f
       first = false;
@@ -86,29 +125,49 @@ Real48 EvaluateProduct(std::string_view t) {
   return product;
 }
 
-Real48 EvaluateFactor(std::string_view f) {
-  const GroupScope scope(f);
-  // An atom without '^' splits into no power and comes back to EvaluateSum as
-  // an atom: take the short way, which gives the same value.
+Real48 Factor(std::string_view f) {
+  // An atom without '^' splits into no power and comes back to Sum as an
+  // atom: take the short way, which gives the same value.
   if (IsNumberText(f) || (IsVariableText(f) && f[0] != '^')) return EvaluateAtom(f);
-  if (IsEnclosed(f)) return Abs(EvaluateSum(f.substr(1, f.size() - 2)));
-  return EvaluatePower(f);
+  if (IsEnclosed(f)) return Abs(Sum(f.substr(1, f.size() - 2)));
+  return Power(f);
 }
 
-Real48 EvaluatePower(std::string_view f) {
-  const GroupScope scope(f);
+Real48 Power(std::string_view f) {
   Scanner scanner;
   scanner.Init(f);
   const std::string_view exponent = scanner.SplitPower();
   if (exponent == kNoPower) {
     // Without a power the factor must be an atom. Anything else (only in a
     // text the check rejects, such as a.5) has no value; sending it back to
-    // EvaluateSum unchanged would never end.
+    // Sum unchanged would never end.
     if (!IsNumberText(f) && !IsVariableText(f)) return Real48();
-    return EvaluateSum(scanner.Text);
+    return Sum(scanner.Text);
   }
-  const Real48 base = EvaluateSum(scanner.Token);
-  return RaisePower(base, EvaluateSum(exponent));
+  const Real48 base = Sum(scanner.Token);
+  return RaisePower(base, Sum(exponent));
+}
+
+}  // namespace
+
+Real48 EvaluateSum(std::string_view e) {
+  const GroupScope scope(e);
+  return Sum(e);
+}
+
+Real48 EvaluateProduct(std::string_view t) {
+  const GroupScope scope(t);
+  return Product(t);
+}
+
+Real48 EvaluateFactor(std::string_view f) {
+  const GroupScope scope(f);
+  return Factor(f);
+}
+
+Real48 EvaluatePower(std::string_view f) {
+  const GroupScope scope(f);
+  return Power(f);
 }
 
 Real48 EvaluateAtom(std::string_view e) {

@@ -1,5 +1,6 @@
 #include "formula/number_text.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -57,8 +58,8 @@ Real48 ConvertDecimal(std::string_view s) {
   // exact in a double, so their quotient is the correctly rounded value, the
   // same as from_chars gives.
   if (digits.size() <= 16) {
-    double whole = 0;
-    int decimals = -1;  // digits after the point; -1 without a point
+    std::uint64_t whole = 0;  // at most 16 digits: exact
+    int decimals = -1;        // digits after the point; -1 without a point
     std::size_t count = 0;
     bool plain = true;
     for (const char c : digits) {
@@ -76,7 +77,8 @@ Real48 ConvertDecimal(std::string_view s) {
     if (plain && count > 0 && count <= 15) {
       static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-      const double value = decimals > 0 ? whole / kPowers[decimals] : whole;
+      const auto exact = static_cast<double>(whole);  // below 10^15: exact
+      const double value = decimals > 0 ? exact / kPowers[decimals] : exact;
       return Real48(negative ? -value : value);
     }
   }
@@ -94,10 +96,24 @@ Real48 ConvertDecimal(std::string_view s) {
 }
 
 Real48 TextToNumber(std::string_view s) {
-  std::string text = "0";
-  text += s;
-  if (s.find('.') != std::string_view::npos) text += '0';
-  return ConvertDecimal(text);
+  // "0" + s, and a '0' after a fraction, in a buffer of the stack: a cell
+  // is short, but any text converts.
+  std::array<char, 64> buffer;
+  if (s.size() + 2 > buffer.size()) {
+    std::string text = "0";
+    text += s;
+    if (s.find('.') != std::string_view::npos) text += '0';
+    return ConvertDecimal(text);
+  }
+  std::size_t length = 0;
+  buffer[length++] = '0';
+  bool point = false;
+  for (const char c : s) {
+    point = point || c == '.';
+    buffer[length++] = c;
+  }
+  if (point) buffer[length++] = '0';
+  return ConvertDecimal(std::string_view(buffer.data(), length));
 }
 
 std::string IntegerToText(std::int64_t n) {
@@ -109,49 +125,62 @@ std::string IntegerToText(std::int64_t n) {
 std::string RealToFixedText(Real48 x, int decimals) {
   if (decimals < 0) decimals = 0;
   if (decimals > 6) decimals = 6;  // keeps the scaled value below 2^63
+  const auto places = static_cast<std::size_t>(decimals);
   const double v = x.ToDouble();
   const double magnitude = std::fabs(v);
-  std::string digits;  // the rounded magnitude times 10^decimals
-  int exponent = 0;
-  const double fraction = std::frexp(magnitude, &exponent);
-  // magnitude = m * 2^e with m a whole number of at most 40 bits.
-  const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 40));
-  const int e = exponent - 40;
+  // The rounded magnitude times 10^decimals, right-aligned in `buffer`.
+  std::array<char, 400> buffer;
+  char* const end = buffer.data() + buffer.size();
+  char* digits = end;
   if (magnitude == 0) {
-    digits = "0";
-  } else if (e >= 0) {
-    // A whole number: exact digits, then the zero decimals.
-    std::array<char, 64> buffer;
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
-                                      std::chars_format::fixed, 0);
-    digits.assign(buffer.data(), result.ptr);
-    digits.append(static_cast<std::size_t>(decimals), '0');
+    *--digits = '0';
   } else {
-    // magnitude * 10^d = m * 5^d * 2^(e + d), with m * 5^d below 2^54.
-    std::uint64_t n = m;
-    for (int k = 0; k < decimals; ++k) n *= 5;
-    const int shift = -(e + decimals);
-    std::uint64_t q = 0;
-    if (shift <= 0) {
-      q = n << -shift;
-    } else if (shift < 64) {
-      q = n >> shift;
-      const std::uint64_t rest = n & ((std::uint64_t{1} << shift) - 1);
-      if (rest >= (std::uint64_t{1} << (shift - 1))) ++q;  // half away from zero
+    // magnitude = m * 2^e with m the 40-bit significand: a Real48 keeps no
+    // bits below it, so the shift loses nothing.
+    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    const std::uint64_t m = ((bits & 0xFFFFFFFFFFFFF) | (std::uint64_t{1} << 52)) >> 13;
+    const int e = static_cast<int>(bits >> 52) - 1062;
+    if (e >= 0) {
+      // A whole number: exact digits, then the zero decimals.
+      for (std::size_t k = 0; k < places; ++k) *--digits = '0';
+      std::array<char, 64> whole;
+      const auto result = std::to_chars(whole.data(), whole.data() + whole.size(), magnitude,
+                                        std::chars_format::fixed, 0);
+      const auto count = static_cast<std::size_t>(result.ptr - whole.data());
+      for (std::size_t k = count; k > 0; --k) *--digits = whole[k - 1];
+    } else {
+      // magnitude * 10^d = m * 5^d * 2^(e + d), with m * 5^d below 2^54.
+      std::uint64_t n = m;
+      for (int k = 0; k < decimals; ++k) n *= 5;
+      const int shift = -(e + decimals);
+      std::uint64_t q = 0;
+      if (shift <= 0) {
+        q = n << -shift;
+      } else if (shift < 64) {
+        q = n >> shift;
+        const std::uint64_t rest = n & ((std::uint64_t{1} << shift) - 1);
+        if (rest >= (std::uint64_t{1} << (shift - 1))) ++q;  // half away from zero
+      }
+      do {
+        *--digits = static_cast<char>('0' + q % 10);
+        q /= 10;
+      } while (q != 0);
     }
-    digits = IntegerToText(static_cast<std::int64_t>(q));
   }
-  if (digits.size() <= static_cast<std::size_t>(decimals)) {
-    digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
-  }
-  std::string text;
-  if (v < 0 && digits.find_first_not_of('0') != std::string::npos) text = "-";
-  text += digits.substr(0, digits.size() - static_cast<std::size_t>(decimals));
+  while (static_cast<std::size_t>(end - digits) <= places) *--digits = '0';
+  const std::string_view all(digits, static_cast<std::size_t>(end - digits));
+  // Sign, whole part, point and decimals, written once.
+  std::array<char, 404> out;
+  std::size_t length = 0;
+  if (v < 0 && all.find_first_not_of('0') != std::string_view::npos) out[length++] = '-';
+  const std::size_t whole = all.size() - places;
+  // Short texts: a loop is cheaper than a call to memmove.
+  for (std::size_t k = 0; k < whole; ++k) out[length++] = all[k];
   if (decimals > 0) {
-    text += '.';
-    text += digits.substr(digits.size() - static_cast<std::size_t>(decimals));
+    out[length++] = '.';
+    for (std::size_t k = whole; k < all.size(); ++k) out[length++] = all[k];
   }
-  return text;
+  return std::string(out.data(), length);
 }
 
 std::string RealToText(Real48 x) {

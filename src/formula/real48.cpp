@@ -7,12 +7,9 @@ double Real48::Outside(double x) {
   return std::isnan(x) ? 0.0 : std::copysign(kMax, x);
 }
 
-Real48 operator/(Real48 a, Real48 b) {
-  if (b.value_ == 0) {
-    Real48::overflow_ = true;
-    return Real48::FromExact(a.value_ < 0 ? -Real48::kMax : Real48::kMax);
-  }
-  return Real48(a.value_ / b.value_);
+Real48 Real48::DivisionByZero(Real48 a) {
+  overflow_ = true;
+  return FromExact(a.value_ < 0 ? -kMax : kMax);
 }
 
 Real48 Ln(Real48 x) {

@@ -30,7 +30,10 @@ class Real48 {
   friend Real48 operator*(Real48 a, Real48 b) { return Real48(a.value_ * b.value_); }
   // A division by zero is an overflow (the caller tests for zero first where
   // that has a meaning of its own).
-  friend Real48 operator/(Real48 a, Real48 b);
+  friend Real48 operator/(Real48 a, Real48 b) {
+    if (b.value_ == 0) return DivisionByZero(a);
+    return Real48(a.value_ / b.value_);
+  }
   Real48& operator+=(Real48 b) { return *this = *this + b; }
   Real48& operator-=(Real48 b) { return *this = *this - b; }
   Real48& operator*=(Real48 b) { return *this = *this * b; }
@@ -68,6 +71,7 @@ class Real48 {
   static constexpr std::uint64_t kExponentBits = 0x7FF0000000000000;
   // Sets the overflow flag; the largest magnitude with the sign of x, 0 for NaN.
   static double Outside(double x);
+  static Real48 DivisionByZero(Real48 a);
   static Real48 FromExact(double x) {
     Real48 r;
     r.value_ = x;

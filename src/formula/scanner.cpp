@@ -42,31 +42,6 @@ void Scanner::ReadTokenOfAnySet(std::string_view set) {
   Token = std::string_view(Text.data() + start, i - start);
 }
 
-void Scanner::ReadToken(char first, char second) {
-  const std::size_t size = Text.size();
-  const std::size_t start = std::min(static_cast<std::size_t>(Position - 1), size);
-  std::size_t i = start;
-  int depth = 0;
-  for (; i < size; ++i) {
-    const char c = Text[i];
-    if (depth == 0) {
-      if (c == first || c == second) break;
-      // A group that closes within the text leaves the count at 0 again.
-      if (c == '(' && partners_.table) {
-        const int partner = partners_.table[i] - partners_.offset;
-        if (partner > static_cast<int>(i) && partner < static_cast<int>(size)) {
-          i = static_cast<std::size_t>(partner);
-          continue;
-        }
-      }
-    }
-    depth += (c == '(') - (c == ')');
-  }
-  Depth = depth;
-  Position = static_cast<int>(i) + 1;
-  Token = std::string_view(Text.data() + start, i - start);
-}
-
 std::string_view Scanner::SplitPower() {
   Depth = 0;
   std::size_t i = Text.size();

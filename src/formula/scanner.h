@@ -3,6 +3,7 @@
 // The scanner views the text it was given: that text must outlive it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -87,7 +88,31 @@ class Scanner {
     if (set.size() == 2) return ReadToken(set[0], set[1]);
     ReadTokenOfAnySet(set);
   }
-  void ReadToken(char first, char second);
+  // Inline: it runs once per piece of every recursive step.
+  void ReadToken(char first, char second) {
+    const std::size_t size = Text.size();
+    const std::size_t start = std::min(static_cast<std::size_t>(Position - 1), size);
+    std::size_t i = start;
+    int depth = 0;
+    for (; i < size; ++i) {
+      const char c = Text[i];
+      if (depth == 0) {
+        if (c == first || c == second) break;
+        // A group that closes within the text leaves the count at 0 again.
+        if (c == '(' && partners_.table) {
+          const int partner = partners_.table[i] - partners_.offset;
+          if (partner > static_cast<int>(i) && partner < static_cast<int>(size)) {
+            i = static_cast<std::size_t>(partner);
+            continue;
+          }
+        }
+      }
+      depth += (c == '(') - (c == ')');
+    }
+    Depth = depth;
+    Position = static_cast<int>(i) + 1;
+    Token = std::string_view(Text.data() + start, i - start);
+  }
   // Token := the base before the last top-level '^'; returns the exponent
   // after it, or kNoPower (Token unchanged) when there is none.
   std::string_view SplitPower();

@@ -1,6 +1,8 @@
 #include "formula/variable_columns.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "formula/analysis.h"
 #include "formula/number_text.h"
@@ -10,6 +12,13 @@ int FillUsedList() {
   int count = 0;
   for (unsigned char letter = 'a'; letter <= 'z'; ++letter) {
     const auto& flags = UsedFlags.Row(letter);
+    // Most letters are unused: test a row's eleven flags at once.
+    static_assert(sizeof(flags) == kSubscriptCount && kSubscriptCount == 11);
+    std::uint64_t low = 0;
+    std::uint32_t high = 0;
+    std::memcpy(&low, flags.data(), 8);
+    std::memcpy(&high, flags.data() + 8, 3);
+    if ((low | high) == 0) continue;
     for (int index = 0; index < kSubscriptCount; ++index) {
       if (flags[static_cast<std::size_t>(index)]) {
         UsedList[static_cast<std::size_t>(++count)] = {letter, index};

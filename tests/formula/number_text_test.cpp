@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -143,6 +146,96 @@ TEST(NumberText, TrimTrailingZeros) {
       {"3.1400", "3.14"}, {"3.0000", "3"}, {"100.0000", "100"}, {"0.0000", "0"}, {"12.35", "12.35"},
   };
   for (const Case& c : cases) EXPECT_EQ(TrimTrailingZeros(c.text), c.expected);
+}
+
+// The fixed-point text as first written, through frexp and ldexp.
+std::string ReferenceFixedText(Real48 x, int decimals) {
+  if (decimals < 0) decimals = 0;
+  if (decimals > 6) decimals = 6;  // keeps the scaled value below 2^63
+  const double v = x.ToDouble();
+  const double magnitude = std::fabs(v);
+  std::string digits;  // the rounded magnitude times 10^decimals
+  int exponent = 0;
+  const double fraction = std::frexp(magnitude, &exponent);
+  // magnitude = m * 2^e with m a whole number of at most 40 bits.
+  const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 40));
+  const int e = exponent - 40;
+  if (magnitude == 0) {
+    digits = "0";
+  } else if (e >= 0) {
+    // A whole number: exact digits, then the zero decimals.
+    std::array<char, 64> buffer;
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
+                                      std::chars_format::fixed, 0);
+    digits.assign(buffer.data(), result.ptr);
+    digits.append(static_cast<std::size_t>(decimals), '0');
+  } else {
+    // magnitude * 10^d = m * 5^d * 2^(e + d), with m * 5^d below 2^54.
+    std::uint64_t n = m;
+    for (int k = 0; k < decimals; ++k) n *= 5;
+    const int shift = -(e + decimals);
+    std::uint64_t q = 0;
+    if (shift <= 0) {
+      q = n << -shift;
+    } else if (shift < 64) {
+      q = n >> shift;
+      const std::uint64_t rest = n & ((std::uint64_t{1} << shift) - 1);
+      if (rest >= (std::uint64_t{1} << (shift - 1))) ++q;  // half away from zero
+    }
+    digits = IntegerToText(static_cast<std::int64_t>(q));
+  }
+  if (digits.size() <= static_cast<std::size_t>(decimals)) {
+    digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
+  }
+  std::string text;
+  if (v < 0 && digits.find_first_not_of('0') != std::string::npos) text = "-";
+  text += digits.substr(0, digits.size() - static_cast<std::size_t>(decimals));
+  if (decimals > 0) {
+    text += '.';
+    text += digits.substr(digits.size() - static_cast<std::size_t>(decimals));
+  }
+  return text;
+}
+
+TEST(NumberText, FixedTextMatchesTheFrexpReference) {
+  std::mt19937_64 random(77);
+  for (int round = 0; round < 200000; ++round) {
+    const double mantissa = static_cast<double>(random() >> 11) * 0x1p-53;
+    const int exponent = static_cast<int>(random() % 180) - 60;
+    double v = std::ldexp(mantissa, exponent);
+    if (round % 3 == 0) v = std::round(v * 1000) / 1000;  // decimals, ties
+    if (round % 2) v = -v;
+    const Real48 x(v);
+    const int decimals = static_cast<int>(random() % 9) - 1;
+    ASSERT_EQ(RealToFixedText(x, decimals), ReferenceFixedText(x, decimals))
+        << v << " with " << decimals;
+  }
+  EXPECT_EQ(RealToFixedText(Real48(Real48::kMax), 6), ReferenceFixedText(Real48(Real48::kMax), 6));
+  EXPECT_EQ(RealToFixedText(Real48(-Real48::kMin), 6),
+            ReferenceFixedText(Real48(-Real48::kMin), 6));
+}
+
+TEST(NumberText, CellTextsConvertLikeTheirZeroPaddedText) {
+  // TextToNumber of a cell is ConvertDecimal of "0" + cell, with a '0' after
+  // a fraction; random cells of digits, points and other characters.
+  std::mt19937 random(78);
+  const std::string alphabet = "0123456789..9e-+ x";
+  for (int round = 0; round < 100000; ++round) {
+    std::string cell;
+    const int length = static_cast<int>(random() % (round % 100 == 0 ? 80 : 9));
+    for (int i = 0; i < length; ++i) cell += alphabet[random() % alphabet.size()];
+    std::string padded = "0" + cell;
+    if (cell.find('.') != std::string::npos) padded += '0';
+    Real48::ClearOverflow();
+    const double expected = ConvertDecimal(padded).ToDouble();
+    const bool overflow = Real48::Overflowed();
+    Real48::ClearOverflow();
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(TextToNumber(cell).ToDouble()),
+              std::bit_cast<std::uint64_t>(expected))
+        << cell;
+    ASSERT_EQ(Real48::Overflowed(), overflow) << cell;
+  }
+  Real48::ClearOverflow();
 }
 
 }  // namespace

@@ -1,0 +1,211 @@
+// The evaluator against a plain transcription of its rules: a scanner that
+// walks every character and counts parentheses, and one function per level
+// without any short cut. Both must give the same bits, the same status and
+// the same overflow flag on random texts, formulas and derived formulas.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "formula/derivation.h"
+#include "formula/evaluation.h"
+#include "formula/formula_check.h"
+#include "formula/number_text.h"
+#include "formula_fixture.h"
+
+namespace {
+namespace plain {
+
+struct Scanner {
+  std::string_view text;
+  std::size_t position = 0;  // 0-based
+  std::string_view token;
+
+  bool HasMore() const { return position < text.size(); }
+  char Current() const { return HasMore() ? text[position] : '\0'; }
+  void ReadToken(std::string_view set) {
+    const std::size_t start = position;
+    int depth = 0;
+    while (position < text.size()) {
+      const char c = text[position];
+      if (depth == 0 && set.find(c) != std::string_view::npos) break;
+      if (c == '(') ++depth;
+      if (c == ')') --depth;
+      ++position;
+    }
+    token = text.substr(start, position - start);
+  }
+};
+
+Real48 Sum(std::string_view e);
+
+Real48 Atom(std::string_view e) {
+  const unsigned char first = e.empty() ? 0 : static_cast<unsigned char>(e[0]);
+  if (first >= 'A' && first <= 'z') {
+    return ValueTable(first, e.size() < 2 ? 0 : static_cast<unsigned char>(e[1]) - 17);
+  }
+  return ConvertDecimal(e);
+}
+
+Real48 Power(std::string_view f) {
+  int depth = 0;
+  std::size_t i = f.size();
+  while (i > 0 && !(f[i - 1] == '^' && depth <= 0)) {
+    if (f[i - 1] == ')') ++depth;
+    if (f[i - 1] == '(') --depth;
+    --i;
+  }
+  if (i == 0) {
+    if (!IsNumberText(f) && !IsVariableText(f)) return Real48();
+    return Sum(f);
+  }
+  const Real48 base = Sum(f.substr(0, i - 1));
+  return RaisePower(base, Sum(f.substr(i)));
+}
+
+bool Enclosed(std::string_view s) {
+  if (s.size() < 2 || s.front() != '(' || s.back() != ')') return false;
+  int count = 0;
+  for (const char c : s.substr(1, s.size() - 2)) {
+    if (c == '(') ++count;
+    if (c == ')' && --count < 0) return false;
+  }
+  return true;
+}
+
+Real48 Factor(std::string_view f) {
+  if (IsNumberText(f) || (IsVariableText(f) && f[0] != '^')) return Atom(f);
+  if (Enclosed(f)) return Abs(Sum(f.substr(1, f.size() - 2)));
+  return Power(f);
+}
+
+Real48 Product(std::string_view t) {
+  Scanner scanner{t, 0, {}};
+  Real48 product(1.0);
+  bool divide = false, first = true;
+  while (scanner.HasMore()) {
+    scanner.ReadToken("*/");
+    const Real48 f = Factor(scanner.token);
+    if (first) {
+      product = f;
+      first = false;
+    } else if (!divide) {
+      product *= f;
+    } else if (f.IsZero()) {
+      ComputeStatus = StatusText(message::kDivisionByZero);
+    } else {
+      product /= f;
+    }
+    divide = scanner.Current() != '*';
+    ++scanner.position;
+  }
+  return product;
+}
+
+Real48 Sum(std::string_view e) {
+  if (e.empty()) return Real48();
+  if (IsNumberText(e) || IsVariableText(e)) return Atom(e);
+  Scanner scanner{e, 0, {}};
+  Real48 sum;
+  bool negative = false, first = true;
+  if (scanner.Current() == '+' || scanner.Current() == '-') {
+    negative = scanner.Current() == '-';
+    ++scanner.position;
+  }
+  while (scanner.HasMore()) {
+    scanner.ReadToken("+-");
+    Real48 term = Product(scanner.token);
+    if (negative) term = -term;
+    sum = first ? term : sum + term;
+    first = false;
+    negative = scanner.Current() == '-';
+    ++scanner.position;
+  }
+  return sum;
+}
+
+}  // namespace plain
+
+class EvaluationEquivalence : public FormulaWorkspace {
+ protected:
+  std::mt19937 random{20240611};
+
+  void FillValues() {
+    for (unsigned char letter = 'A'; letter <= 'z'; ++letter) {
+      for (int index = 0; index < kSubscriptCount; ++index) {
+        double v = 0;
+        switch (random() % 5) {
+          case 0:
+            break;  // zero: divisions by it
+          case 1:
+            v = static_cast<double>(random() % 1000) / 7.0;
+            break;
+          case 2:
+            v = -static_cast<double>(random() % 100) / 3.0;
+            break;
+          case 3:
+            v = std::ldexp(static_cast<double>(random() % 1000 + 1),
+                           static_cast<int>(random() % 200) - 100);
+            break;
+          default:
+            v = static_cast<double>(random() % 10);
+        }
+        ValueTable(letter, index) = Real48(v);
+      }
+    }
+  }
+
+  std::string RandomText(std::string_view alphabet, std::size_t maxLength) {
+    std::string text;
+    const std::size_t length = random() % (maxLength + 1);
+    for (std::size_t i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
+    return text;
+  }
+
+  // Same bits, same status, same overflow flag.
+  void Compare(std::string_view text) {
+    ComputeStatus = "OK";
+    Real48::ClearOverflow();
+    const Real48 expected = plain::Sum(text);
+    const std::string expectedStatus = ComputeStatus.str();
+    const bool expectedOverflow = Real48::Overflowed();
+    ComputeStatus = "OK";
+    Real48::ClearOverflow();
+    const Real48 actual = EvaluateSum(text);
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(actual.ToDouble()),
+              std::bit_cast<std::uint64_t>(expected.ToDouble()))
+        << text << ": " << actual.ToDouble() << " vs " << expected.ToDouble();
+    ASSERT_EQ(ComputeStatus.str(), expectedStatus) << text;
+    ASSERT_EQ(Real48::Overflowed(), expectedOverflow) << text;
+  }
+};
+
+TEST_F(EvaluationEquivalence, AnyText) {
+  // Every kind of character the evaluator meets, and some it should not.
+  const std::string alphabet = "(((())))++--**//^^..0123456789abcxyzABXY" SUB0 SUB1 " _[";
+  for (int round = 0; round < 20000; ++round) {
+    if (round % 100 == 0) FillValues();
+    Compare(RandomText(alphabet, round % 2 ? 12 : 80));
+  }
+}
+
+TEST_F(EvaluationEquivalence, FormulasAndTheirDerivedTexts) {
+  const std::string alphabet = "((())+-*/^^.0123456789abcdefxy" SUB0 SUB1;
+  int accepted = 0;
+  for (int round = 0; round < 40000; ++round) {
+    if (round % 100 == 0) FillValues();
+    const std::string expanded = InsertImplicitProducts(RandomText(alphabet, 40));
+    if (FindFormulaFault(expanded) != 0) continue;
+    ++accepted;
+    Compare(expanded);
+    const std::string derived = TidyDerived(DeriveRelativeError(expanded));
+    if (derived.size() < 250) Compare(derived);
+  }
+  EXPECT_GT(accepted, 1000);
+}
+
+}  // namespace
