@@ -7,9 +7,6 @@
 
 #include "eval/built_in_catalogue.h"
 #include "eval/command.h"
-#include "formula/analysis.h"
-#include "formula/variable_columns.h"
-#include "formula/workspace.h"
 
 namespace {
 
@@ -43,32 +40,6 @@ void BM_EvalRejectedFormula(benchmark::State& state) {
 }
 BENCHMARK(BM_EvalRejectedFormula);
 
-// What one keystroke in the formula window costs the engine: the analysis of
-// the worked example with both table rebuilds, as the windows install them.
-void BM_FormulaKeystroke(benchmark::State& state) {
-  LoadBuiltInCatalogue();
-  ClearWorkspace();
-  const struct {
-    char letter;
-    int index;
-    const char* mean;
-    const char* error;
-  } cells[] = {{'v', 10, "2", "0.1"}, {'t', 0, "3", "0.05"}, {'a', 0, "4", "0.2"}};
-  for (const auto& c : cells) {
-    MeasurementTable(1, static_cast<unsigned char>(c.letter), c.index) = c.mean;
-    ErrorInputs(static_cast<unsigned char>(c.letter), c.index) = c.error;
-  }
-  FormulaText = "s=v\x1Bt+at^2/2";
-  SetTableRebuilds([] { ComputeColumnMeans(FillUsedList(), 2); },
-                   [] { StoreColumnErrors(FillUsedList()); });
-  for (auto _ : state) {
-    AnalyseFormula();
-    benchmark::DoNotOptimize(PercentText);
-  }
-  SetTableRebuilds(nullptr, nullptr);
-  if (ValueText.str() != "24") state.SkipWithError("the worked example did not give 24");
-}
-BENCHMARK(BM_FormulaKeystroke);
 
 }  // namespace
 
