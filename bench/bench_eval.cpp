@@ -40,7 +40,6 @@ void BM_EvalRejectedFormula(benchmark::State& state) {
 }
 BENCHMARK(BM_EvalRejectedFormula);
 
-
 }  // namespace
 
 BENCHMARK_MAIN();
