@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 #include "platform/cp437.h"
 #include "platform/keyboard_flags.h"
@@ -228,7 +229,9 @@ void TerminalMachine::SetMode(std::uint8_t mode) {
     if (!wasUp) {
       savedLineColumn_ = lineColumn_;
       savedLineRow_ = lineRow_;
-      EnterScreen();
+      // Without a screen the program would run blind; the caller restores
+      // the terminal and reports this.
+      if (!EnterScreen()) throw std::runtime_error("cannot start the terminal's screen");
     }
     repaintAll_ = true;
     Sync();
