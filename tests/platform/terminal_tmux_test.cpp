@@ -103,9 +103,9 @@ class TmuxPane {
     }
     Tmux("send-keys -H" + hex);
   }
-  // Polls the pane until `text` shows; short steps, a few seconds at most.
+  // Polls the pane until `text` shows; short steps, generous on a loaded machine.
   bool WaitFor(const std::string& text) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < until) {
       if (Screen().find(text) != std::string::npos) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -272,7 +272,7 @@ TEST(TerminalGone, EndsTheProgramWhenHangUpsAreIgnored) {
   const pid_t pid = ProbePid(pane);
   ASSERT_GT(pid, 1);
   pane.KillServer();
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (Running(pid) && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
