@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "screen/screen_buffer.h"
 #include "shell/engine.h"
 #include "shell/message_catalogue.h"
+#include "support/blank_engine.h"
 #include "windows/framed_window.h"
 #include "windows/keys.h"
 #include "windows/view.h"
@@ -55,9 +57,7 @@ inline constexpr char kSub1 = '\x12';  // subscript 1
 class AppTablesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::InstallMachine(&machine);
-    owned = std::make_unique<Engine>();
-    engine = owned.get();
+    blank.emplace(machine);
     mousePresent = false;
     SetHelpTopicHook(nullptr);
     messages.Clear();
@@ -96,10 +96,8 @@ class AppTablesTest : public ::testing::Test {
     SetTableRebuilds(nullptr, nullptr);
     SetHelpTopicHook(nullptr);
     mousePresent = false;
-    engine = nullptr;
-    owned.reset();
+    blank.reset();
     messages.Clear();
-    platform::InstallMachine(nullptr);
   }
 
   FormulaWindow& formula() { return TheFormulaWindow(); }
@@ -133,7 +131,7 @@ class AppTablesTest : public ::testing::Test {
   }
 
   platform::SimulatedMachine machine;
-  std::unique_ptr<Engine> owned;
+  std::optional<BlankEngine> blank;
 };
 
 }  // namespace apptables_test

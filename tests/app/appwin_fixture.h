@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,8 @@
 #include "screen/mouse.h"
 #include "shell/engine.h"
 #include "shell/message_catalogue.h"
+#include "support/blank_engine.h"
+#include "support/work_directory.h"
 #include "windows/framed_window.h"
 #include "windows/view.h"
 #include "windows/window_manager.h"
@@ -28,27 +31,16 @@ namespace appwin_test {
 class AppWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::InstallMachine(&machine);
-    owned_ = std::make_unique<Engine>();
-    engine = owned_.get();
+    blank_.emplace(machine);
     messages.Clear();
     mousePresent = MouseReset() != 0;
     MouseShow();
-
-    static int serial = 0;
-    directory_ = std::filesystem::temp_directory_path() /
-                 ("appwin_test_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
-    std::filesystem::create_directories(directory_);
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(directory_);
+    work_.emplace();
   }
 
   void TearDown() override {
-    engine = nullptr;
-    owned_.reset();
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(directory_);
-    platform::InstallMachine(nullptr);
+    blank_.reset();
+    work_.reset();
   }
 
   // Writes a file into the test's current directory, bytes as given.
@@ -82,9 +74,8 @@ class AppWindowTest : public ::testing::Test {
   HelpWindow* help = nullptr;
 
  private:
-  std::unique_ptr<Engine> owned_;
-  std::filesystem::path directory_;
-  std::filesystem::path previous_;
+  std::optional<BlankEngine> blank_;
+  std::optional<WorkDirectory> work_;
 };
 
 // A framed window that only records what reaches it.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "shell/engine.h"
 #include "shell/message_catalogue.h"
 #include "shell/startup.h"
+#include "support/work_directory.h"
 #include "windows/event_loop.h"
 #include "windows/keys.h"
 #include "windows/window_manager.h"
@@ -64,11 +66,8 @@ std::string UserRow(int row) {
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "errcalc-startup-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-    previous = fs::current_path();
-    fs::current_path(dir);
+    work.emplace();
+    dir = work->path();
     ResetDataDirectory();
     messages.Clear();
   }
@@ -82,8 +81,7 @@ class StartupTest : public ::testing::Test {
     ClearWorkspace();
     ResetDataDirectory();
     messages.Clear();
-    fs::current_path(previous);
-    fs::remove_all(dir);
+    work.reset();
   }
 
   // A machine in `mode` whose screen holds `userRows` rows of the user's text
@@ -130,8 +128,8 @@ class StartupTest : public ::testing::Test {
     return true;
   }
 
+  std::optional<WorkDirectory> work;
   fs::path dir;
-  fs::path previous;
   std::unique_ptr<platform::SimulatedMachine> machine;
   platform::VideoCells userScreen{};
 };

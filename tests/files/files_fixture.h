@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "screen/mouse.h"
 #include "shell/engine.h"
 #include "shell/message_catalogue.h"
+#include "support/blank_engine.h"
+#include "support/work_directory.h"
 #include "windows/framed_window.h"
 #include "windows/view.h"
 #include "windows/window_manager.h"
@@ -55,16 +58,9 @@ class KeyRecorder : public View {
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static int serial = 0;
-    directory_ = std::filesystem::temp_directory_path() /
-                 ("files_test_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
-    std::filesystem::create_directories(directory_);
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(directory_);
-
-    platform::InstallMachine(&machine);
-    owned_ = std::make_unique<Engine>();
-    engine = owned_.get();
+    work_.emplace();
+    directory_ = work_->path();
+    blank_.emplace(machine);
     messages.Clear();
     messages.Set(30, kLoadPrompt);
     messages.Set(31, kSavePrompt);
@@ -81,12 +77,8 @@ class FilesTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    engine = nullptr;
-    owned_.reset();
-    std::filesystem::current_path(previous_);
-    std::filesystem::permissions(directory_, std::filesystem::perms::owner_all);
-    std::filesystem::remove_all(directory_);
-    platform::InstallMachine(nullptr);
+    blank_.reset();
+    work_.reset();
   }
 
   // Writes a file into the test's current directory, bytes as given.
@@ -125,8 +117,8 @@ class FilesTest : public ::testing::Test {
   std::filesystem::path directory_;
 
  private:
-  std::filesystem::path previous_;
-  std::unique_ptr<Engine> owned_;
+  std::optional<WorkDirectory> work_;
+  std::optional<BlankEngine> blank_;
 };
 
 }  // namespace files_test

@@ -3,26 +3,21 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <optional>
 
 #include "platform/simulated_machine.h"
 #include "screen/screen_buffer.h"
 #include "shell/engine.h"
+#include "support/blank_engine.h"
 
 class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::InstallMachine(&machine);
-    owned = std::make_unique<Engine>();
-    engine = owned.get();
+    blank.emplace(machine);
     // A known background to see what a primitive touched.
     engine->screenBuffer->fill(kBlank);
   }
-  void TearDown() override {
-    engine = nullptr;
-    owned.reset();
-    platform::InstallMachine(nullptr);
-  }
+  void TearDown() override { blank.reset(); }
 
   static constexpr Cell kBlank = MakeCell('.', 0x07);
 
@@ -36,5 +31,5 @@ class ScreenTest : public ::testing::Test {
   }
 
   platform::SimulatedMachine machine;
-  std::unique_ptr<Engine> owned;
+  std::optional<BlankEngine> blank;
 };

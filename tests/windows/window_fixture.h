@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "screen/mouse.h"
 #include "screen/screen_buffer.h"
 #include "shell/engine.h"
+#include "support/blank_engine.h"
 #include "windows/framed_window.h"
 #include "windows/view.h"
 #include "windows/window_manager.h"
@@ -84,9 +86,7 @@ using RecordingFrame = Recording<FramedWindow>;
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::InstallMachine(&machine);
-    owned = std::make_unique<Engine>();
-    engine = owned.get();
+    blank.emplace(machine);
     mousePresent = false;
     SetHelpTopicHook(nullptr);
     CallLog().clear();
@@ -100,9 +100,7 @@ class WindowTest : public ::testing::Test {
   void TearDown() override {
     SetHelpTopicHook(nullptr);
     mousePresent = false;
-    engine = nullptr;
-    owned.reset();
-    platform::InstallMachine(nullptr);
+    blank.reset();
   }
 
   // Registers a recording framed window and returns it.
@@ -146,5 +144,5 @@ class WindowTest : public ::testing::Test {
   }
 
   platform::SimulatedMachine machine;
-  std::unique_ptr<Engine> owned;
+  std::optional<BlankEngine> blank;
 };
