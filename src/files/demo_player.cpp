@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 
@@ -32,32 +31,15 @@ constexpr int kHighestWindowId = kWindowSlots - 1;
 // Tick differences beyond this are the count going back, not time passing.
 constexpr std::uint32_t kLargestTickStep = 0x7FFFFFFF;
 
-// Keys typed while a macro plays. They are taken out of the keyboard so that
-// the pause between keystrokes can sleep, and are read by the next wait.
-std::deque<std::uint8_t> typeAhead;
-
 bool demoRunning = false;
-
-void TakeTypeAhead() {
-  while (console::KeyAvailable()) typeAhead.push_back(console::ReadKey());
-}
-
-std::uint8_t NextKey() {
-  if (!typeAhead.empty()) {
-    const std::uint8_t c = typeAhead.front();
-    typeAhead.pop_front();
-    return c;
-  }
-  return console::ReadKey();
-}
 
 // Waits for Enter or Esc; true for Esc. The scan code behind an extended key
 // is not a character, so it can neither continue nor stop.
 bool WaitForUser() {
   for (;;) {
-    const std::uint8_t c = NextKey();
+    const std::uint8_t c = console::ReadKey();
     if (c == 0) {
-      NextKey();
+      console::ReadKey();
       continue;
     }
     if (c == kKeyEnter) return false;
@@ -182,8 +164,6 @@ void Restore() {
   formulaWindow.PlaceCursor();
   AnalyseFormula();
   MouseShow();
-  // Keys typed during the last macro have no wait left to read them.
-  typeAhead.clear();
 }
 
 }  // namespace
@@ -225,10 +205,6 @@ void WaitTicks(std::uint16_t n) {
   std::uint32_t elapsed = 0;
   std::uint32_t last = machine.TickCount();
   for (;;) {
-    TakeTypeAhead();
-    // The demonstration ignores the mouse; a motion left unread would end
-    // every sleep at once.
-    if (mousePresent) machine.MouseQuery();
     const std::uint32_t now = machine.TickCount();
     // Unsigned, so a count that wraps around still moves on; a count that
     // goes back (a clock reset at midnight) counts as one tick.
@@ -240,6 +216,7 @@ void WaitTicks(std::uint16_t n) {
     // Near the top of the count the target would wrap into the past.
     std::uint32_t target = now + (n - elapsed);
     if (target < now) target = UINT32_MAX;
-    machine.WaitForInput(target);
+    // Keys typed meanwhile stay in the keyboard for the next wait to read.
+    machine.SleepUntil(target);
   }
 }

@@ -111,6 +111,9 @@ class Machine {
   // Sleeps until a key or mouse event may be waiting or the tick count has
   // reached `tick`, whichever comes first. Keeps an idle program off the CPU.
   virtual void WaitForInput(std::uint32_t tick) = 0;
+  // Sleeps until the tick count has reached `tick`, whatever arrives
+  // meanwhile; keys and mouse changes stay waiting for their readers.
+  virtual void SleepUntil(std::uint32_t tick) = 0;
 };
 
 // The machine the system runs on; installed by main or by a test.

@@ -163,6 +163,11 @@ void SimulatedMachine::WaitForInput(std::uint32_t tick) {
   AdvanceTo(target);
 }
 
+void SimulatedMachine::SleepUntil(std::uint32_t tick) {
+  ++sleeps_;
+  AdvanceTo(tick);
+}
+
 void SimulatedMachine::AdvanceTo(std::uint32_t tick) {
   if (tick > watchdogTick_) {
     now_ = std::max(now_, watchdogTick_);

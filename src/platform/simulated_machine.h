@@ -50,6 +50,7 @@ class SimulatedMachine : public Machine {
   MouseStatus MouseQuery() override;
   std::uint32_t TickCount() override;
   void WaitForInput(std::uint32_t tick) override;
+  void SleepUntil(std::uint32_t tick) override;
 
   // --- Scripting: the keyboard -----------------------------------------------
   // An ordinary key (its character) or, with ch = 0, an extended key, which is
@@ -114,6 +115,7 @@ class SimulatedMachine : public Machine {
 
   int KeyReads() const { return keyReads_; }
   int Waits() const { return waits_; }
+  int Sleeps() const { return sleeps_; }
   // The tick each WaitForInput call asked for.
   const std::vector<std::uint32_t>& WaitTargets() const { return waitTargets_; }
 
@@ -149,6 +151,7 @@ class SimulatedMachine : public Machine {
   std::uint32_t now_;
   std::multimap<std::uint32_t, std::function<void(SimulatedMachine&)>> events_;
   int waits_ = 0;
+  int sleeps_ = 0;
   std::vector<std::uint32_t> waitTargets_;
 
   std::uint32_t watchdogTick_ = 1000000;

@@ -762,4 +762,14 @@ void TerminalMachine::WaitForInput(std::uint32_t tick) {
   Pump();
 }
 
+void TerminalMachine::SleepUntil(std::uint32_t tick) {
+  // TickCount brings the screen up to date before the sleep.
+  for (std::uint32_t current = TickCount(); static_cast<std::int32_t>(tick - current) > 0;
+       current = TickCount()) {
+    const double tickMs = static_cast<double>(tick) * 1000.0 / kTicksPerSecond;
+    const std::int64_t wait = static_cast<std::int64_t>(tickMs) + 1 - NowMs();
+    poll(nullptr, 0, static_cast<int>(std::clamp<std::int64_t>(wait, 1, 1000)));
+  }
+}
+
 }  // namespace platform

@@ -78,6 +78,7 @@ class TerminalMachine final : public Machine {
 
   std::uint32_t TickCount() override;
   void WaitForInput(std::uint32_t tick) override;
+  void SleepUntil(std::uint32_t tick) override;
 
  private:
   TerminalMachine() = default;

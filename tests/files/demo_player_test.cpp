@@ -491,12 +491,12 @@ class ResettingClock : public platform::SimulatedMachine {
   static constexpr std::uint32_t kBeforeReset = 0x1800AE;
   static constexpr std::uint32_t kResetAt = 2;  // on the underlying clock
   std::uint32_t TickCount() override { return Shifted(SimulatedMachine::TickCount()); }
-  void WaitForInput(std::uint32_t tick) override {
+  void SleepUntil(std::uint32_t tick) override {
     const std::uint32_t now = SimulatedMachine::TickCount();
     // Back to the underlying clock; a target across the reset is reached after it.
     std::uint32_t target = now < kResetAt ? tick - kBeforeReset : tick + kResetAt;
     if (now < kResetAt && target > kResetAt) target = kResetAt;
-    SimulatedMachine::WaitForInput(target);
+    SimulatedMachine::SleepUntil(target);
   }
 
  private:
